@@ -1,0 +1,1 @@
+#include "model/track_data.h"

@@ -1,0 +1,1 @@
+#include "model/view_scale.h"

@@ -1,0 +1,25 @@
+#pragma once
+// The 16-byte PCM format record of a WAV file's "fmt " chunk.
+#include <cstdint>
+
+constexpr int PCM_FORMAT_BYTES = 16;
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+
+struct PCM_FORMAT {
+    uint16_t format_tag = 0;
+    uint16_t channels = 0;
+    uint32_t sample_rate = 0;        // frames per second
+    uint32_t avg_bytes_per_sec = 0;
+    uint16_t block_align = 0;        // carried, never used for reading
+    uint16_t bits_per_sample = 0;
+};
+
+// Bytes of one frame: bits / 8 × channels (the file's own block_align is not trusted).
+int32_t FrameBytes(const PCM_FORMAT& format);
+
+// True for what frame reading and streams accept: PCM, 8 or 16 bits, 1 or 2 channels.
+bool IsAcceptedFormat(const PCM_FORMAT& format);
+
+// Decodes / encodes the record from / to its 16 file bytes.
+PCM_FORMAT GetPcmFormat(const uint8_t* bytes);
+void PutPcmFormat(uint8_t* bytes, const PCM_FORMAT& format);
