@@ -19,6 +19,7 @@ struct VIEW_SCALE {
 // Every field 0, then scale 0.05.
 void ResetViewScale(VIEW_SCALE* view);
 
-// The record's 40 file bytes.
+// Writes the record's VIEW_SCALE_BYTES file bytes at bytes, field by field, little-endian.
 void PutViewScale(uint8_t* bytes, const VIEW_SCALE& view);
+// Decodes VIEW_SCALE_BYTES file bytes; every field is taken as stored.
 VIEW_SCALE GetViewScale(const uint8_t* bytes);
