@@ -1,1 +1,160 @@
 #include "app/program_state.h"
+
+#include "app/settings_file.h"
+#include "model/track_data.h"
+
+const int32_t SAMPLE_RATES[RATE_COUNT] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+
+namespace {
+
+constexpr int32_t PANE_COUNT_MIN = 1;
+constexpr int32_t PANE_COUNT_MAX = 1000;
+constexpr int32_t DIVIDER_MIN = 1;
+constexpr int32_t DIVIDER_MAX = 99;
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high) {
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}
+
+COLOUR ReadColour(const std::string& path, const char* key, COLOUR def) {
+    const int32_t stored = ReadSettingInt(path, SETTINGS_WINDOW, key, static_cast<int32_t>(def));
+    return static_cast<COLOUR>(stored) & 0x00FFFFFFu;
+}
+
+}  // namespace
+
+std::string SettingsPathFor(const std::string& program_path) {
+    const size_t separator = program_path.find_last_of("/\\");
+    const size_t name_start = separator == std::string::npos ? 0 : separator + 1;
+    const size_t dot = program_path.rfind('.');
+    if (dot != std::string::npos && dot > name_start) return program_path.substr(0, dot) + ".ini";
+    return program_path + ".ini";
+}
+
+int32_t LimitDisplayInterval(int32_t dt_ms) { return dt_ms < 0 ? 0 : dt_ms; }
+
+int32_t LimitOverviewBytes(int32_t bf) { return bf < 0 ? 0 : bf; }
+
+int32_t LimitPaneCount(int32_t count) { return Clamp(count, PANE_COUNT_MIN, PANE_COUNT_MAX); }
+
+void InitProgramState(PROGRAM_STATE* state, TRACK_DATA_CLASS* model, const std::string& program_path,
+                      const SYSTEM_COLOURS& system) {
+    if (state == nullptr) return;
+    if (model != nullptr) model->ResetProject();
+    state->project_path.clear();
+    state->modified = false;
+    for (int i = 0; i < RATE_COUNT; ++i) state->rates[i] = SAMPLE_RATES[i];
+    state->settings_path = SettingsPathFor(program_path);
+    const std::string& path = state->settings_path;
+    state->display_interval_ms = LimitDisplayInterval(ReadSettingInt(path, SETTINGS_WINDOW, "dt", 10));
+    state->overview_limit_bytes = LimitOverviewBytes(ReadSettingInt(path, SETTINGS_WINDOW, "bf", 100000));
+    state->track_out = LimitPaneCount(ReadSettingInt(path, SETTINGS_WINDOW, "track_out", 256));
+    state->track_in = LimitPaneCount(ReadSettingInt(path, SETTINGS_WINDOW, "track_in", 256));
+    if (model != nullptr) {
+        model->display_interval_ms = state->display_interval_ms;
+        model->overview_limit_bytes = state->overview_limit_bytes;
+    }
+    RefreshColours(state, system);
+}
+
+void RefreshColours(PROGRAM_STATE* state, const SYSTEM_COLOURS& system) {
+    if (state == nullptr) return;
+    const std::string& path = state->settings_path;
+    COLOUR* c = state->colours;
+    c[COLOUR_FACE] = system.button_face;
+    c[COLOUR_DATA_BACK] = ReadColour(path, "c2", COLOUR_DEFAULT_DATA_BACK);
+    c[COLOUR_TRACK] = ReadColour(path, "c3", COLOUR_DEFAULT_TRACK);
+    c[COLOUR_DATA] = ReadColour(path, "c1", COLOUR_DEFAULT_DATA);
+    c[COLOUR_SHADOW] = system.button_shadow;
+    c[COLOUR_ACTIVE_TEXT] = system.button_text;
+    c[COLOUR_INACTIVE_TEXT] = system.button_text;
+    c[COLOUR_HIGHLIGHT] = system.highlight_text;
+    c[COLOUR_RED] = COLOUR_PURE_RED;
+    c[COLOUR_SELECTION] = ReadColour(path, "c4", COLOUR_DEFAULT_SELECTION);
+    c[COLOUR_GRAPH_FACE] = system.button_face;
+}
+
+FRAME_PLACEMENT ReadFramePlacement(const std::string& settings_path) {
+    FRAME_PLACEMENT p;
+    p.x = ReadSettingInt(settings_path, SETTINGS_WINDOW, "x", p.x);
+    p.y = ReadSettingInt(settings_path, SETTINGS_WINDOW, "y", p.y);
+    p.w = ReadSettingInt(settings_path, SETTINGS_WINDOW, "w", p.w);
+    p.h = ReadSettingInt(settings_path, SETTINGS_WINDOW, "h", p.h);
+    p.f1 = ReadSettingInt(settings_path, SETTINGS_WINDOW, "f1", p.f1);
+    p.cur = ReadSettingText(settings_path, SETTINGS_WINDOW, "cur", p.cur);
+    return p;
+}
+
+bool WriteFramePlacement(const std::string& settings_path, const FRAME_PLACEMENT& placement) {
+    // Each key is its own write, as at any other time; one failure does not stop the rest.
+    bool ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "x", placement.x);
+    ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "y", placement.y) && ok;
+    ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "w", placement.w) && ok;
+    ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "h", placement.h) && ok;
+    ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "f1", placement.f1) && ok;
+    ok = WriteSettingText(settings_path, SETTINGS_WINDOW, "cur", placement.cur) && ok;
+    return ok;
+}
+
+int32_t ReadDividerPercent(const std::string& settings_path) {
+    return Clamp(ReadSettingInt(settings_path, SETTINGS_WINDOW, "div", 50), DIVIDER_MIN, DIVIDER_MAX);
+}
+
+bool WriteDividerPercent(const std::string& settings_path, int32_t percent) {
+    return WriteSettingInt(settings_path, SETTINGS_WINDOW, "div", percent);
+}
+
+double ReadViewZoom(const std::string& settings_path, const char* key) {
+    const double zoom = ParseSettingDouble(ReadSettingText(settings_path, SETTINGS_WINDOW, key, "0"));
+    return zoom > 0.0 ? zoom : VIEW_ZOOM_FALLBACK;
+}
+
+bool WriteViewZoom(const std::string& settings_path, const char* key, double scale) {
+    return WriteSettingDouble(settings_path, SETTINGS_WINDOW, key, scale);
+}
+
+bool ReadConfirmChange(const std::string& settings_path) {
+    return ReadSettingInt(settings_path, SETTINGS_WINDOW, "change", 0) != 0;
+}
+
+bool WriteSettingsDialogKeys(const std::string& settings_path, COLOUR data, COLOUR data_back,
+                             COLOUR track, COLOUR selection, int32_t display_ms, bool confirm_change) {
+    const std::string& p = settings_path;
+    bool ok = WriteSettingInt(p, SETTINGS_WINDOW, "c1", static_cast<int32_t>(data));
+    ok = WriteSettingInt(p, SETTINGS_WINDOW, "c2", static_cast<int32_t>(data_back)) && ok;
+    ok = WriteSettingInt(p, SETTINGS_WINDOW, "c3", static_cast<int32_t>(track)) && ok;
+    ok = WriteSettingInt(p, SETTINGS_WINDOW, "c4", static_cast<int32_t>(selection)) && ok;
+    ok = WriteSettingInt(p, SETTINGS_WINDOW, "dt", display_ms) && ok;
+    ok = WriteSettingInt(p, SETTINGS_WINDOW, "change", confirm_change ? 1 : 0) && ok;
+    return ok;
+}
+
+int32_t RateIndexFor(int32_t rate_hz) {
+    for (int32_t i = 0; i < RATE_COUNT; ++i) {
+        if (SAMPLE_RATES[i] == rate_hz) return i;
+    }
+    return RATE_DEFAULT_INDEX;
+}
+
+OUTPUT_FORMAT_SETTINGS ReadOutputFormatSettings(const std::string& settings_path) {
+    OUTPUT_FORMAT_SETTINGS s;
+    const int32_t bits = ReadSettingInt(settings_path, SETTINGS_FMT, "bit", 8);
+    const int32_t channels = ReadSettingInt(settings_path, SETTINGS_FMT, "ch", 1);
+    const int32_t rate = ReadSettingInt(settings_path, SETTINGS_FMT, "srate", SAMPLE_RATES[RATE_DEFAULT_INDEX]);
+    s.file = ReadSettingText(settings_path, SETTINGS_FMT, "file", "");
+    s.bits = bits == 8 ? 8 : 16;
+    s.channels = channels == 1 ? 1 : 2;
+    s.rate_index = RateIndexFor(rate);
+    return s;
+}
+
+bool WriteOutputFormatSettings(const std::string& settings_path, int32_t rate_hz, int32_t channels,
+                               int32_t bits, const std::string& file) {
+    bool ok = WriteSettingInt(settings_path, SETTINGS_FMT, "srate", rate_hz);
+    ok = WriteSettingInt(settings_path, SETTINGS_FMT, "ch", channels) && ok;
+    ok = WriteSettingInt(settings_path, SETTINGS_FMT, "bit", bits) && ok;
+    ok = WriteSettingText(settings_path, SETTINGS_FMT, "file", file) && ok;
+    return ok;
+}

@@ -1,5 +1,6 @@
 #pragma once
-// Program-wide state set up at start-up, and the colour table.
+// Program-wide state set up at start-up, the colour table, and the readers and writers of
+// every settings key, so that each key's name, default and limits are written once.
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,12 @@ enum COLOUR_INDEX {
     COLOUR_COUNT
 };
 
+constexpr COLOUR COLOUR_DEFAULT_DATA = 0;              // "c1", black
+constexpr COLOUR COLOUR_DEFAULT_DATA_BACK = 16777215;  // "c2", white
+constexpr COLOUR COLOUR_DEFAULT_TRACK = 0;             // "c3", black
+constexpr COLOUR COLOUR_DEFAULT_SELECTION = 4259584;   // "c4", red 0, green 255, blue 64
+constexpr COLOUR COLOUR_PURE_RED = 255;
+
 // The platform's current system colours, supplied by the caller.
 struct SYSTEM_COLOURS {
     COLOUR button_face = 0;
@@ -46,7 +53,10 @@ struct PROGRAM_STATE {
     bool modified = false;
 };
 
-// The settings path of a program path: its extension replaced by ".ini", or ".ini" appended.
+// The settings path of a program path: the extension of its file name replaced by ".ini", or
+// ".ini" appended when the file name has none. The file name is what follows the last "/" or
+// "\"; a "." in a folder name, or at the very start of the file name (a hidden file, not an
+// extension), does not count.
 std::string SettingsPathFor(const std::string& program_path);
 
 // Resets the model's fixed part, the project path and flag, fills the rate table, derives the
@@ -56,5 +66,74 @@ void InitProgramState(PROGRAM_STATE* state, TRACK_DATA_CLASS* model, const std::
                       const SYSTEM_COLOURS& system);
 
 // Fills the colour table: "c1" to "c4" read again from the settings file, the system colours,
-// and the constant red.
+// and the constant red. A stored colour keeps only its low 24 bits (the top byte of a colour
+// is always 0).
 void RefreshColours(PROGRAM_STATE* state, const SYSTEM_COLOURS& system);
+
+// ---- Settings keys -------------------------------------------------------------------------
+// Every function below takes the settings file path; a missing file, section or key gives the
+// key's default, and a value is brought into its limits on reading (never on writing). The
+// writers return false when the file could not be written; the program ignores that.
+
+constexpr char SETTINGS_WINDOW[] = "Window";
+constexpr char SETTINGS_FMT[] = "fmt";
+
+// The display interval in force for a value of "dt": below 0 gives 0 (no overviews).
+int32_t LimitDisplayInterval(int32_t dt_ms);
+// The overview limit in force for a value of "bf": below 0 gives 0.
+int32_t LimitOverviewBytes(int32_t bf);
+// The track or source-slot count for a value of "track_out" or "track_in": 1 .. 1000.
+int32_t LimitPaneCount(int32_t count);
+
+// Frame placement, section "Window". Read by the program entry before the frame exists,
+// written by the frame when it is destroyed.
+constexpr int32_t FRAME_DEFAULT_POS = INT32_MIN;  // the platform's "default position"
+struct FRAME_PLACEMENT {
+    int32_t x = FRAME_DEFAULT_POS;  // "x"
+    int32_t y = FRAME_DEFAULT_POS;  // "y"
+    int32_t w = 630;                // "w"
+    int32_t h = 457;                // "h"
+    int32_t f1 = -1;                // "f1": 1 shows the frame maximised, any other value does not
+    std::string cur;                // "cur": when not empty, becomes the current directory
+};
+FRAME_PLACEMENT ReadFramePlacement(const std::string& settings_path);
+// Writes "x", "y", "w", "h", "f1" ("%d") and "cur", in that order; false when any failed.
+bool WriteFramePlacement(const std::string& settings_path, const FRAME_PLACEMENT& placement);
+
+// "div": the main window's divider in percent, default 50, limited to 1 .. 99.
+int32_t ReadDividerPercent(const std::string& settings_path);
+// Writes "div" as "%d", as it is (a dragged divider may be outside 1 .. 99).
+bool WriteDividerPercent(const std::string& settings_path, int32_t percent);
+
+// The zoom keys of the two panes, texts holding a decimal fraction (pixels per millisecond).
+constexpr char SETTINGS_OUTPUT_ZOOM[] = "mg1";
+constexpr char SETTINGS_INPUT_ZOOM[] = "mg2";
+constexpr double VIEW_ZOOM_FALLBACK = 0.05;
+// A pane's zoom: the key's number (default "0"); a value not greater than 0, or a text that is
+// not a number, gives 0.05. No upper bound.
+double ReadViewZoom(const std::string& settings_path, const char* key);
+// Writes the zoom as "%f" (six decimals).
+bool WriteViewZoom(const std::string& settings_path, const char* key, double scale);
+
+// "change": nonzero (default 0) asks before a modified project is discarded.
+bool ReadConfirmChange(const std::string& settings_path);
+
+// The keys the confirmed settings dialog writes, in this order: "c1" data, "c2" data
+// background, "c3" track, "c4" selection, "dt" display_ms as entered (even below 0), "change"
+// as 1 or 0. False when any failed.
+bool WriteSettingsDialogKeys(const std::string& settings_path, COLOUR data, COLOUR data_back,
+                             COLOUR track, COLOUR selection, int32_t display_ms, bool confirm_change);
+
+// Section "fmt": the WAVE output dialog's choices.
+struct OUTPUT_FORMAT_SETTINGS {
+    int32_t rate_index = RATE_DEFAULT_INDEX;  // "srate": entry equal to it, else entry 1
+    int32_t channels = 1;                     // "ch": 1 gives 1, any other value 2
+    int32_t bits = 8;                         // "bit": 8 gives 8, any other value 16
+    std::string file;                         // "file": the output file name, default ""
+};
+// The index of the first SAMPLE_RATES entry equal to rate_hz, or RATE_DEFAULT_INDEX.
+int32_t RateIndexFor(int32_t rate_hz);
+OUTPUT_FORMAT_SETTINGS ReadOutputFormatSettings(const std::string& settings_path);
+// Writes "srate", "ch", "bit" ("%d") and "file", in that order; false when any failed.
+bool WriteOutputFormatSettings(const std::string& settings_path, int32_t rate_hz, int32_t channels,
+                               int32_t bits, const std::string& file);

@@ -1,1 +1,390 @@
 #include "app/settings_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "model/text_codec.h"
+
+namespace {
+
+// One line of the file: [begin, end) is its text, [end, next) its line break.
+struct LINE {
+    size_t begin = 0;
+    size_t end = 0;
+    size_t next = 0;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// [*begin, *end) with blanks at both ends removed.
+void TrimRange(const std::string& text, size_t* begin, size_t* end) {
+    while (*begin < *end && IsBlank(text[*begin])) ++*begin;
+    while (*end > *begin && IsBlank(text[*end - 1])) --*end;
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    TrimRange(text, &begin, &end);
+    return text.substr(begin, end - begin);
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(const std::string& text, size_t begin, size_t end, const char* name) {
+    const size_t length = std::strlen(name);
+    if (end - begin != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (LowerAscii(text[begin + i]) != LowerAscii(name[i])) return false;
+    }
+    return true;
+}
+
+// Splits into lines; a line break is "\n" or "\r\n" (a "\r" before "\n" is not part of the text).
+std::vector<LINE> SplitLines(const std::string& text) {
+    std::vector<LINE> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        LINE line;
+        line.begin = pos;
+        const size_t newline = text.find('\n', pos);
+        if (newline == std::string::npos) {
+            line.end = text.size();
+            line.next = text.size();
+        } else {
+            line.end = (newline > pos && text[newline - 1] == '\r') ? newline - 1 : newline;
+            line.next = newline + 1;
+        }
+        lines.push_back(line);
+        pos = line.next;
+    }
+    return lines;
+}
+
+// When the line opens a section, sets [*name_begin, *name_end) to its trimmed name.
+bool SectionNameOf(const std::string& text, const LINE& line, size_t* name_begin, size_t* name_end) {
+    size_t begin = line.begin;
+    size_t end = line.end;
+    TrimRange(text, &begin, &end);
+    if (begin == end || text[begin] != '[') return false;
+    ++begin;
+    const size_t close = text.find(']', begin);
+    if (close != std::string::npos && close < end) end = close;
+    TrimRange(text, &begin, &end);
+    *name_begin = begin;
+    *name_end = end;
+    return true;
+}
+
+// When the line is a key, sets the trimmed ranges of its name and value.
+bool KeyOf(const std::string& text, const LINE& line, size_t* key_begin, size_t* key_end,
+           size_t* value_begin, size_t* value_end) {
+    size_t begin = line.begin;
+    size_t end = line.end;
+    TrimRange(text, &begin, &end);
+    if (begin == end || text[begin] == ';' || text[begin] == '[') return false;
+    const size_t equals = text.find('=', begin);
+    if (equals == std::string::npos || equals >= end) return false;
+    *key_begin = begin;
+    *key_end = equals;
+    TrimRange(text, key_begin, key_end);
+    *value_begin = equals + 1;
+    *value_end = end;
+    TrimRange(text, value_begin, value_end);
+    return true;
+}
+
+// Where a key is, or would go, in the file's lines.
+struct KEY_PLACE {
+    bool section_found = false;
+    size_t insert_after = 0;  // last non-blank line of the first matching section
+    bool key_found = false;
+    size_t key_line = 0;
+    size_t value_begin = 0;
+    size_t value_end = 0;
+};
+
+KEY_PLACE FindKey(const std::string& text, const std::vector<LINE>& lines, const char* section,
+                  const char* key) {
+    KEY_PLACE place;
+    bool in_section = false;
+    bool in_first_section = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        size_t b = 0;
+        size_t e = 0;
+        if (SectionNameOf(text, lines[i], &b, &e)) {
+            in_section = EqualNoCase(text, b, e, section);
+            in_first_section = in_section && !place.section_found;
+            if (in_first_section) {
+                place.section_found = true;
+                place.insert_after = i;
+            }
+            continue;
+        }
+        if (!in_section) continue;
+        if (in_first_section) {
+            size_t lb = lines[i].begin;
+            size_t le = lines[i].end;
+            TrimRange(text, &lb, &le);
+            if (lb != le) place.insert_after = i;
+        }
+        size_t kb = 0;
+        size_t ke = 0;
+        size_t vb = 0;
+        size_t ve = 0;
+        if (KeyOf(text, lines[i], &kb, &ke, &vb, &ve) && EqualNoCase(text, kb, ke, key)) {
+            place.key_found = true;
+            place.key_line = i;
+            place.value_begin = vb;
+            place.value_end = ve;
+            return place;
+        }
+    }
+    return place;
+}
+
+// Reads a whole file. *missing is set when it does not exist; false on any other failure.
+bool ReadWholeFile(const std::string& path, std::string* content, bool* missing, struct stat* info) {
+    content->clear();
+    *missing = false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *missing = (errno == ENOENT);
+        return false;
+    }
+    bool ok = fstat(fd, info) == 0 && S_ISREG(info->st_mode);
+    char buffer[8192];
+    while (ok) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        content->append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return ok;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Replaces the file by one holding content: written in full to a temporary file in the same
+// folder, flushed to disc, then renamed over the old one, so a reader sees the old file or
+// the new one and never a part.
+bool ReplaceFile(const std::string& path, const std::string& content, const struct stat* old_info) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Keep the temporary name within the system's name length whatever the file is called.
+    std::string temp = folder + (slash == std::string::npos ? "/." : ".") + name.substr(0, 200) + ".XXXXXX";
+    std::vector<char> temp_name(temp.begin(), temp.end());
+    temp_name.push_back('\0');
+    const int fd = mkstemp(temp_name.data());
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
+    if (ok) {
+        if (old_info != nullptr) {
+            ok = fchmod(fd, old_info->st_mode & 07777) == 0;
+            if (ok && (old_info->st_uid != geteuid() || old_info->st_gid != getegid())) {
+                // Only possible for a privileged user; a plain user keeps owning the new file.
+                (void)fchown(fd, old_info->st_uid, old_info->st_gid);
+            }
+        } else {
+            ok = fchmod(fd, 0644) == 0;
+        }
+    }
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(temp_name.data(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        unlink(temp_name.data());
+        return false;
+    }
+    const int dir_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        (void)fsync(dir_fd);
+        close(dir_fd);
+    }
+    return true;
+}
+
+// A symbolic link is followed, so the file it names is replaced and the link stays.
+std::string ResolveTarget(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+bool IsPlainSectionName(const char* name) {
+    if (name == nullptr) return false;
+    const std::string text(name);
+    return !text.empty() && Trimmed(text) == text && text.find_first_of("]\r\n") == std::string::npos;
+}
+
+bool IsPlainKeyName(const char* name) {
+    if (name == nullptr) return false;
+    const std::string text(name);
+    return !text.empty() && Trimmed(text) == text && text[0] != '[' && text[0] != ';' &&
+           text.find_first_of("=\r\n") == std::string::npos;
+}
+
+// The raw stored value of a key, or false when the file, section or key is missing.
+bool FindRawValue(const std::string& path, const char* section, const char* key, std::string* raw) {
+    if (section == nullptr || key == nullptr) return false;
+    std::string content;
+    bool missing = false;
+    struct stat info;
+    if (!ReadWholeFile(path, &content, &missing, &info)) return false;
+    const std::vector<LINE> lines = SplitLines(content);
+    const KEY_PLACE place = FindKey(content, lines, section, key);
+    if (!place.key_found) return false;
+    *raw = content.substr(place.value_begin, place.value_end - place.value_begin);
+    return true;
+}
+
+std::string Unquoted(const std::string& raw) {
+    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') return raw.substr(1, raw.size() - 2);
+    return raw;
+}
+
+}  // namespace
+
+int32_t ParseSettingInt(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Accumulate in 64 bits and stop once past the int32 range, so no digit count overflows.
+    int64_t magnitude = 0;
+    const int64_t limit = static_cast<int64_t>(INT32_MAX) + 1;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        if (magnitude <= limit) magnitude = magnitude * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (negative) return magnitude >= limit ? INT32_MIN : static_cast<int32_t>(-magnitude);
+    return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
+}
+
+double ParseSettingDouble(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Take only the decimal form (digits, point, exponent): no "inf", "nan" or hexadecimal.
+    const size_t start = i;
+    size_t digits = 0;
+    auto is_digit = [&text](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    for (; is_digit(i); ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; is_digit(i); ++i) ++digits;
+    }
+    if (digits == 0) return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (is_digit(j)) {
+            while (is_digit(j)) ++j;
+            i = j;
+        }
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::general);
+    if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    return negative ? -value : value;
+}
+
+std::string FormatSettingDouble(double value) {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc()) return "0.000000";
+    return std::string(buffer, result.ptr);
+}
+
+int32_t ReadSettingInt(const std::string& path, const char* section, const char* key, int32_t def) {
+    std::string raw;
+    if (!FindRawValue(path, section, key, &raw)) return def;
+    const std::string value = Unquoted(raw);
+    if (value.empty()) return def;
+    return ParseSettingInt(value);
+}
+
+std::string ReadSettingText(const std::string& path, const char* section, const char* key,
+                            const std::string& def) {
+    std::string raw;
+    if (!FindRawValue(path, section, key, &raw)) return def;
+    return DecodeStoredText(Unquoted(raw));
+}
+
+bool WriteSettingText(const std::string& path, const char* section, const char* key,
+                      const std::string& value) {
+    if (path.empty() || !IsPlainSectionName(section) || !IsPlainKeyName(key)) return false;
+    std::string stored = EncodeStoredText(value);
+    if (HasLineBreak(stored)) return false;
+    const bool enclosed = stored.size() >= 2 && stored.front() == '"' && stored.back() == '"';
+    if (enclosed || Trimmed(stored) != stored) stored = "\"" + stored + "\"";
+
+    const std::string target = ResolveTarget(path);
+    std::string content;
+    bool missing = false;
+    struct stat info;
+    const bool existed = ReadWholeFile(target, &content, &missing, &info);
+    if (!existed && !missing) return false;  // never replace a file we could not read
+
+    const std::vector<LINE> lines = SplitLines(content);
+    // New lines follow the file's own line breaks.
+    const std::string eol = (!lines.empty() && lines[0].next - lines[0].end == 2) ? "\r\n" : "\n";
+    const std::string key_line = std::string(key) + "=" + stored;
+    const KEY_PLACE place = FindKey(content, lines, section, key);
+
+    std::string updated;
+    if (place.key_found) {
+        const LINE& line = lines[place.key_line];
+        updated = content.substr(0, line.begin) + key_line + content.substr(line.end);
+    } else if (place.section_found) {
+        const LINE& after = lines[place.insert_after];
+        const bool has_break = after.next > after.end;
+        updated = content.substr(0, after.next) + (has_break ? "" : eol) + key_line + eol +
+                  content.substr(after.next);
+    } else {
+        updated = content;
+        if (!updated.empty() && updated.back() != '\n') updated += eol;
+        updated += "[" + std::string(section) + "]" + eol + key_line + eol;
+    }
+    return ReplaceFile(target, updated, existed ? &info : nullptr);
+}
+
+bool WriteSettingInt(const std::string& path, const char* section, const char* key, int32_t value) {
+    return WriteSettingText(path, section, key, std::to_string(value));
+}
+
+bool WriteSettingDouble(const std::string& path, const char* section, const char* key, double value) {
+    return WriteSettingText(path, section, key, FormatSettingDouble(value));
+}
