@@ -2,12 +2,20 @@
 // Conversions between milliseconds and sample frames, and the overview's size and step.
 #include <cstdint>
 
-// trunc(n × 1000 / rate); 0 when rate <= 0. Results outside int32 are clamped.
+// trunc(n × 1000 / rate) in double; 0 when rate <= 0. Results outside int32 are clamped.
 int32_t SamplesToMs(int64_t n, int64_t rate);
 
-// trunc(ms × rate × 0.001); the double 0.001 lies slightly above a thousandth, so whole
+// trunc(ms × rate × 0.001) in double; the double 0.001 lies slightly above a thousandth, so whole
 // seconds convert exactly. Results outside int32 are clamped.
 int32_t MsToSamples(int64_t ms, int64_t rate);
 
 // Clamps a double to int32 after truncation toward zero (NaN gives 0).
 int32_t TruncToInt32(double value);
+
+// Overview size in bytes aimed at for a source: trunc(frame_bytes × length_ms / dt_ms) in double,
+// cut to limit_bytes. 0 when dt_ms is 0 (no overview is built then). A result <= 0 means none.
+int32_t OverviewTarget(int32_t frame_bytes, int32_t length_ms, int32_t dt_ms, int32_t limit_bytes);
+
+// Source frames per overview frame for total_bytes of sample data squeezed into target_bytes:
+// ceil(total / target) in double, at least 1; 1 when the whole data fits (or target <= 0).
+int32_t OverviewStep(int64_t total_bytes, int32_t target_bytes);

@@ -32,23 +32,35 @@ public:
 
     // No tracks, no sources, default master volumes and selections (the overview settings stay).
     void ResetProject();
-    // Appends a default track.
+    // Appends a default track. False only when memory runs out (nothing appended then).
     bool AddTrack();
-    // Appends an empty slot; with a path also fills it and returns true, else returns false.
+    // Appends an empty slot; with a path also fills it as FillSource does and returns true.
+    // With null the new slot stays empty and the result is false. Running out of memory
+    // appends nothing and gives false.
     bool AppendSource(const char* path);
-    // Empties the slot and, with a path, fills it from that file. False for a bad slot or null path.
+    // Empties the slot and, with a path, fills it from that file: path, format and data size
+    // (ReadWaveInfo), frame_count, length_ms and the overview. True whenever a path was given,
+    // even if the file cannot be read (the slot then has zero counts and no overview).
+    // False for a slot out of range (nothing changes), a null path (the slot is left empty)
+    // or running out of memory (the slot stays as it was).
     bool FillSource(int32_t slot, const char* path);
-    // Appends a copy of *clip to the track with default envelopes; recomputes the track's end_ms.
+    // Appends a copy of *clip to the track with default envelopes and reserved 0, then
+    // recomputes the track's end_ms. False for a null record or a track out of range.
     bool AddClip(int32_t track, const CLIP_ENTRY* clip);
     // Removes a clip, keeping the order of the others; end_ms is left as it was.
     bool RemoveClip(int32_t track, int32_t clip);
-    // Both envelopes to (0, 100), (500, 100), reserved to 0.
+    // Both envelopes to (0, 100), (500, 100), reserved to 0. Nothing for indexes out of range.
     void ResetClipVolume(int32_t track, int32_t clip);
-    // Envelope gain of a clip at a source frame; 1.0 for indexes out of range.
+    // Envelope gain of a clip at a frame of its source (CurveGain of curve[channel]); 1.0 for
+    // a track, clip or channel out of range.
     double ClipGain(int32_t track, int32_t clip, int64_t frame, int channel) const;
-    // Builds the slot's overview under display_interval_ms and overview_limit_bytes.
+    // Builds the slot's overview under display_interval_ms and overview_limit_bytes; with an
+    // interval of 0 the slot keeps what it has. Nothing for a slot out of range.
     void RebuildOverview(int32_t slot);
-    // Builds the slot's overview for a target size in bytes; false when nothing was built.
+    // Builds the slot's overview for a target size in bytes: false, changing nothing, for a
+    // slot out of range, a target <= 0 or a format of no frame size; otherwise the old overview
+    // goes, overview_size and overview_step are set, and false (overview_size 0, no overview)
+    // when the file cannot be opened or read.
     bool BuildOverview(int32_t slot, int32_t target_bytes);
     // Releases every track, clip, slot and overview.
     void ClearProject();
