@@ -17,6 +17,9 @@ struct PCM_FORMAT {
 // Bytes of one frame: bits / 8 × channels (the file's own block_align is not trusted).
 int32_t FrameBytes(const PCM_FORMAT& format);
 
+// The byte that fills silent sample data: 128 for unsigned 8-bit samples, 0 otherwise.
+inline uint8_t SilenceByte(const PCM_FORMAT& format) { return format.bits_per_sample == 8 ? 128 : 0; }
+
 // True for what frame reading and streams accept: PCM, 8 or 16 bits, 1 or 2 channels.
 bool IsAcceptedFormat(const PCM_FORMAT& format);
 

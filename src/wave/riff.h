@@ -1,1 +1,31 @@
 #pragma once
+// The one chunk walk of RIFF "WAVE" files, shared by every reader and by the writer's re-open.
+#include <cstdint>
+#include <cstdio>
+
+#include "wave/pcm_format.h"
+
+constexpr int RIFF_CHUNK_HEADER_BYTES = 8;
+constexpr int RIFF_HEADER_BYTES = 12;  // "RIFF", size, form type
+constexpr int WAVE_HEADER_BYTES = 44;  // the header this program writes: RIFF, 16-byte "fmt ", "data"
+
+// Sample data is addressed with int32 offsets, so a larger "data" chunk is read only this far.
+constexpr int64_t WAVE_MAX_DATA_BYTES = INT32_MAX;
+
+// Where a walk found the parts of a WAV file.
+struct WAVE_LAYOUT {
+    PCM_FORMAT format;        // the first 16 bytes of the "fmt " chunk
+    int64_t data_offset = 0;  // file offset of the first sample byte
+    int64_t data_bytes = 0;   // the "data" chunk's size, cut to the bytes the file holds
+                              // and to WAVE_MAX_DATA_BYTES
+};
+
+// The pad byte that follows a chunk of odd size.
+inline int64_t RiffPadBytes(int64_t size) { return size & 1; }
+
+// Walks an open file: "RIFF" with form type "WAVE", then the first "fmt " chunk (at least 16
+// bytes), then the first "data" chunk after it. A chunk whose size runs past the end of the
+// file ends the walk, except a "data" chunk, which is cut to what is there. On success fills
+// *layout and leaves the file at the first sample byte; false for anything else, with *layout
+// untouched. The format is not judged.
+bool WalkWaveFile(std::FILE* file, WAVE_LAYOUT* layout);

@@ -1,1 +1,170 @@
 #include "wave/wave_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "wave/riff.h"
+
+namespace {
+
+// An open file, closed on every way out of a reader.
+class FileCloser {
+public:
+    explicit FileCloser(std::FILE* file) : file_(file) {}
+    ~FileCloser()
+    {
+        if (file_) std::fclose(file_);
+    }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+    std::FILE* get() const { return file_; }
+    std::FILE* release()
+    {
+        std::FILE* f = file_;
+        file_ = nullptr;
+        return f;
+    }
+
+private:
+    std::FILE* file_;
+};
+
+int64_t ClampToData(int64_t offset, int64_t data_bytes)
+{
+    return std::min(std::max<int64_t>(offset, 0), data_bytes);
+}
+
+// Copies bytes [from, from + count) of the data into out; returns false on a read error.
+bool ReadDataBytes(std::FILE* file, const WAVE_LAYOUT& layout, int64_t from, uint8_t* out, int64_t count)
+{
+    if (std::fseek(file, static_cast<long>(layout.data_offset + from), SEEK_SET) != 0) return false;
+    return std::fread(out, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
+}
+
+}  // namespace
+
+int32_t ReadWaveInfo(const char* path, PCM_FORMAT* format)
+{
+    if (!path || !format) return 0;
+    FileCloser file(std::fopen(path, "rb"));
+    if (!file.get()) return 0;
+    WAVE_LAYOUT layout;
+    if (!WalkWaveFile(file.get(), &layout)) return 0;
+    *format = layout.format;
+    return static_cast<int32_t>(layout.data_bytes);
+}
+
+bool ReadWaveFrames(const char* path, int32_t first_frame, int32_t frame_count, uint8_t* buffer,
+                    int32_t buffer_bytes, int32_t step)
+{
+    if (!path || !buffer || first_frame < 0 || frame_count <= 0) return false;
+    FileCloser file(std::fopen(path, "rb"));
+    if (!file.get()) return false;
+    WAVE_LAYOUT layout;
+    if (!WalkWaveFile(file.get(), &layout) || !IsAcceptedFormat(layout.format)) return false;
+
+    const int64_t frame_size = FrameBytes(layout.format);
+    const int64_t offset = first_frame * frame_size;
+    if (offset >= layout.data_bytes) return true;
+    const int64_t room = std::max<int32_t>(buffer_bytes, 0);
+
+    if (step <= 1) {
+        const int64_t count = std::min({frame_count * frame_size, layout.data_bytes - offset, room});
+        return ReadDataBytes(file.get(), layout, offset, buffer, count);
+    }
+
+    // One frame per place, step frames apart. The last place of a buffer whose size is a
+    // multiple of the frame size stays unwritten. Places whose frame lies past the data get
+    // silence rather than whatever follows the "data" chunk.
+    const int64_t places = (room - 1) / frame_size;
+    const int64_t stride = static_cast<int64_t>(step) * frame_size;
+    const uint8_t silence = SilenceByte(layout.format);
+    int64_t from = offset;
+    for (int64_t k = 0; k < places; ++k, from += stride) {
+        uint8_t* place = buffer + k * frame_size;
+        if (from >= layout.data_bytes) {
+            std::memset(place, silence, static_cast<size_t>((places - k) * frame_size));
+            break;
+        }
+        const int64_t present = std::min(frame_size, layout.data_bytes - from);
+        if (!ReadDataBytes(file.get(), layout, from, place, present)) return false;
+        std::memset(place + present, silence, static_cast<size_t>(frame_size - present));
+    }
+    return true;
+}
+
+bool OpenWaveStream(const char* path, WAVE_STREAM* stream)
+{
+    if (!path || !stream) return false;
+    FileCloser file(std::fopen(path, "rb"));
+    if (!file.get()) return false;
+    WAVE_LAYOUT layout;
+    if (!WalkWaveFile(file.get(), &layout) || !IsAcceptedFormat(layout.format)) return false;
+
+    stream->frame_bytes = FrameBytes(layout.format);
+    stream->frame_count = static_cast<int32_t>(layout.data_bytes / stream->frame_bytes);
+    stream->format = layout.format;
+    stream->data_offset = layout.data_offset;
+    stream->data_bytes = layout.data_bytes;
+    stream->position = 0;
+    stream->failed = false;
+    stream->file = file.release();
+    return true;
+}
+
+bool SeekWaveStream(WAVE_STREAM* stream, int32_t offset_bytes)
+{
+    if (!stream || !stream->file) return false;
+    // The file always sits at the clamped position, so only a change of that needs a seek.
+    const int64_t now = ClampToData(stream->position, stream->data_bytes);
+    const int64_t want = ClampToData(offset_bytes, stream->data_bytes);
+    if (now != want &&
+        std::fseek(stream->file, static_cast<long>(stream->data_offset + want), SEEK_SET) != 0) {
+        stream->failed = true;
+        return false;
+    }
+    stream->position = offset_bytes;
+    return true;
+}
+
+bool StreamRead(WAVE_STREAM* stream, int32_t offset_bytes, uint8_t* buffer, int32_t count)
+{
+    if (!stream || !stream->file || !buffer || count < 0) return false;
+    if (!SeekWaveStream(stream, offset_bytes)) return false;
+
+    const int64_t end = static_cast<int64_t>(offset_bytes) + count;
+    const int64_t from = ClampToData(offset_bytes, stream->data_bytes);
+    const int64_t to = ClampToData(end, stream->data_bytes);
+    const uint8_t silence = SilenceByte(stream->format);
+    bool ok = true;
+    if (from < to) {
+        // from >= offset_bytes here: the data starts at or before the first byte read.
+        const int64_t lead = from - offset_bytes;
+        const int64_t want = to - from;
+        const int64_t got =
+            static_cast<int64_t>(std::fread(buffer + lead, 1, static_cast<size_t>(want), stream->file));
+        ok = got == want;
+        std::memset(buffer, silence, static_cast<size_t>(lead));
+        std::memset(buffer + lead + got, silence, static_cast<size_t>(count - lead - got));
+    } else {
+        std::memset(buffer, silence, static_cast<size_t>(count));
+    }
+    stream->position = static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX));
+    if (!ok) {
+        // A short read leaves the file somewhere unknown; put it back where position says.
+        stream->failed = true;
+        const int64_t at = ClampToData(stream->position, stream->data_bytes);
+        std::fseek(stream->file, static_cast<long>(stream->data_offset + at), SEEK_SET);
+        return false;
+    }
+    return true;
+}
+
+bool CloseWaveStream(WAVE_STREAM* stream)
+{
+    if (!stream || !stream->file) return false;
+    const bool closed = std::fclose(stream->file) == 0;
+    stream->file = nullptr;
+    if (!closed) stream->failed = true;
+    return closed;
+}

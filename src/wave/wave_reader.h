@@ -11,21 +11,48 @@
 int32_t ReadWaveInfo(const char* path, PCM_FORMAT* format);
 
 // Reads frames first_frame, first_frame + step, … into buffer, (buffer_bytes − 1) / frame size
-// of them when step > 1, or contiguously when step <= 1. False for bad arguments, a rejected
-// file or an unaccepted format; true when the offset lies past the data (nothing read).
+// of them when step > 1 (places past the end of the data get silence), or contiguously when
+// step <= 1 (at most frame_count frames, the data that is there and buffer_bytes). Never writes
+// outside buffer_bytes. False for bad arguments, a rejected file or an unaccepted format; true
+// when the offset lies past the data (nothing read).
 bool ReadWaveFrames(const char* path, int32_t first_frame, int32_t frame_count, uint8_t* buffer,
                     int32_t buffer_bytes, int32_t step);
 
-// Opens an accepted file and positions it at its first sample byte. *stream must be zeroed.
+// Opens an accepted file and positions it at its first sample byte: position 0, frame_count
+// the whole frames present. *stream must be zeroed; it is left untouched on failure.
 bool OpenWaveStream(const char* path, WAVE_STREAM* stream);
 
-// Reads count bytes at offset_bytes of the sample data; bytes the file does not hold read as 0.
+// Reads count bytes at offset_bytes of the sample data into buffer; bytes outside the data the
+// file holds (before its start, past its end) read as silence: 128 for 8-bit data, else 0
+// (a zero byte would be full negative scale in 8-bit data). False, with failed set, when the file
+// cannot be positioned or read; false for a closed stream or bad arguments.
 bool StreamRead(WAVE_STREAM* stream, int32_t offset_bytes, uint8_t* buffer, int32_t count);
 
-// Sets stream->values from frame frame_index of a block that begins at block_offset_bytes of
-// the data. False, values unchanged, when the frame lies before the block.
-bool LoadFrame(WAVE_STREAM* stream, int32_t frame_index, const uint8_t* block,
-               int32_t block_offset_bytes);
+// One stored sample in the common signed 16-bit range: 8-bit (byte − 128) × 256, 16-bit as
+// stored. 0 for channel 1 of a mono frame, for a channel outside 0 .. 1 and for other widths.
+// Inline because the mixdown calls it twice per frame.
+inline int32_t GetFrameSample(const uint8_t* frame, int channel, const PCM_FORMAT& format)
+{
+    if (channel < 0 || channel > 1 || channel >= format.channels) return 0;
+    if (format.bits_per_sample == 8) return (static_cast<int32_t>(frame[channel]) - 128) * 256;
+    if (format.bits_per_sample == 16) {
+        const uint8_t* p = frame + 2 * channel;
+        return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    }
+    return 0;
+}
 
-// One stored sample in the common signed 16-bit range; channel 1 of a mono frame is 0.
-int32_t GetFrameSample(const uint8_t* frame, int channel, const PCM_FORMAT& format);
+// Sets stream->values from frame frame_index of a block that begins at block_offset_bytes of
+// the data. False, values unchanged, when the frame lies before the block; the caller
+// guarantees that it does not lie past the block's end.
+inline bool LoadFrame(WAVE_STREAM* stream, int32_t frame_index, const uint8_t* block,
+                      int32_t block_offset_bytes)
+{
+    if (!stream || !block) return false;
+    const int64_t at = static_cast<int64_t>(frame_index) * stream->frame_bytes - block_offset_bytes;
+    if (at < 0) return false;
+    const uint8_t* frame = block + at;
+    stream->values[0] = GetFrameSample(frame, 0, stream->format);
+    stream->values[1] = GetFrameSample(frame, 1, stream->format);
+    return true;
+}

@@ -13,9 +13,15 @@ struct WAVE_STREAM {
     int32_t values[2] = {0, 0};  // the current frame's two channel values, 16-bit range
     PCM_FORMAT format;
     int64_t data_offset = 0;     // file offset of the first sample byte
-    int64_t data_bytes = 0;      // sample bytes actually present in the file
-    bool failed = false;         // a write or seek of the file failed
+    int64_t data_bytes = 0;      // sample bytes actually present in the file (at most INT32_MAX)
+    bool failed = false;         // a read, write or seek of the file failed
 };
 
-// Closes the file and forgets it; false when no file was open.
+// Moves to offset_bytes of the data and sets position to it. Offsets outside the data leave
+// the file at the nearest end of the data, where reads and writes find nothing to touch.
+// False, with failed set, when the file cannot be positioned.
+bool SeekWaveStream(WAVE_STREAM* stream, int32_t offset_bytes);
+
+// Closes the file and forgets it; false when no file was open or closing it failed (failed is
+// then set too).
 bool CloseWaveStream(WAVE_STREAM* stream);

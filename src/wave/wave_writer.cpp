@@ -1,1 +1,111 @@
 #include "wave/wave_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "wave/byte_order.h"
+#include "wave/riff.h"
+
+namespace {
+
+// Silence goes out in pieces this big; only the bytes written matter, not the piece size.
+constexpr size_t SILENCE_PIECE_BYTES = 32768;
+
+void PutId(uint8_t* p, const char* id) { std::memcpy(p, id, 4); }
+
+// Writes the whole file: header, data_bytes of silence and the pad byte of an odd size.
+bool WriteSilentWave(std::FILE* file, const PCM_FORMAT& format, int64_t data_bytes)
+{
+    uint8_t header[WAVE_HEADER_BYTES];
+    PutId(header, "RIFF");
+    PutU32LE(header + 4, static_cast<uint32_t>(data_bytes + 36));
+    PutId(header + 8, "WAVE");
+    PutId(header + 12, "fmt ");
+    PutU32LE(header + 16, PCM_FORMAT_BYTES);
+    PutPcmFormat(header + 20, format);
+    PutId(header + 36, "data");
+    PutU32LE(header + 40, static_cast<uint32_t>(data_bytes));
+    if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return false;
+
+    uint8_t piece[SILENCE_PIECE_BYTES];
+    std::memset(piece, SilenceByte(format), sizeof piece);
+    for (int64_t left = data_bytes; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, sizeof piece));
+        if (std::fwrite(piece, 1, n, file) != n) return false;
+        left -= static_cast<int64_t>(n);
+    }
+    if (RiffPadBytes(data_bytes)) {
+        const uint8_t pad = 0;
+        if (std::fwrite(&pad, 1, 1, file) != 1) return false;
+    }
+    return std::fflush(file) == 0;
+}
+
+}  // namespace
+
+bool CreateWaveStream(const char* path, WAVE_STREAM* stream)
+{
+    if (!path || !stream) return false;
+    PCM_FORMAT format = stream->format;
+    format.format_tag = WAVE_FORMAT_PCM;
+    if (!IsAcceptedFormat(format) || stream->frame_count < 0) return false;
+    const int32_t frame_bytes = FrameBytes(format);
+    const int64_t data_bytes = static_cast<int64_t>(stream->frame_count) * frame_bytes;
+    if (data_bytes > WAVE_MAX_DATA_BYTES) return false;
+    format.block_align = static_cast<uint16_t>(frame_bytes);
+    format.avg_bytes_per_sec = format.channels * format.sample_rate * (format.bits_per_sample / 8u);
+
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        stream->failed = true;
+        return false;
+    }
+    const bool written = WriteSilentWave(file, format, data_bytes);
+    if (std::fclose(file) != 0 || !written) {
+        stream->failed = true;
+        return false;
+    }
+
+    file = std::fopen(path, "r+b");
+    if (!file) {
+        stream->failed = true;
+        return false;
+    }
+    WAVE_LAYOUT layout;
+    if (!WalkWaveFile(file, &layout) || !IsAcceptedFormat(layout.format)) {
+        std::fclose(file);
+        stream->failed = true;
+        return false;
+    }
+    stream->file = file;
+    stream->position = 0;
+    stream->frame_bytes = FrameBytes(layout.format);
+    stream->format = layout.format;
+    stream->data_offset = layout.data_offset;
+    stream->data_bytes = layout.data_bytes;
+    return true;
+}
+
+bool StreamWrite(WAVE_STREAM* stream, int32_t offset_bytes, const uint8_t* buffer, int32_t count)
+{
+    if (!stream || !stream->file || !buffer || count < 0) return false;
+    if (!SeekWaveStream(stream, offset_bytes)) return false;
+    const int64_t limit =
+        std::min(static_cast<int64_t>(stream->frame_bytes) * stream->frame_count, stream->data_bytes);
+    // Negative offsets would land in the header; both ends are kept inside the data.
+    if (offset_bytes < 0 || static_cast<int64_t>(offset_bytes) + count > limit) return true;
+    if (count == 0) return true;
+
+    // A write may follow a read only after a positioning call; the flush makes a refused write
+    // show here rather than at some later call.
+    const size_t n = static_cast<size_t>(count);
+    if (std::fseek(stream->file, 0, SEEK_CUR) != 0 || std::fwrite(buffer, 1, n, stream->file) != n ||
+        std::fflush(stream->file) != 0) {
+        stream->failed = true;
+        std::clearerr(stream->file);
+        std::fseek(stream->file, static_cast<long>(stream->data_offset + offset_bytes), SEEK_SET);
+        return false;
+    }
+    stream->position = offset_bytes + count;
+    return true;
+}

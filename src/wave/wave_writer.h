@@ -7,16 +7,46 @@
 
 // Creates path (replacing any file) with the 44-byte header and frame_count frames of silence
 // from stream->format (channels, sample_rate, bits_per_sample) and stream->frame_count, then
-// leaves it open at the first sample byte. False when it cannot be created or written.
+// leaves it open at the first sample byte with the format read back. False, creating nothing,
+// for a missing path, an unaccepted format, a negative frame count or data too large for int32
+// offsets; false, with failed set, when the file cannot be created or written.
 bool CreateWaveStream(const char* path, WAVE_STREAM* stream);
 
-// Writes count bytes at offset_bytes of the data; a write past the data is dropped. False when
-// the file system refuses the write.
+// Writes count bytes at offset_bytes of the data; a write that would reach outside the data is
+// dropped (the file never grows). False, with failed set, when the file system refuses the
+// write; false for a closed stream or bad arguments; true otherwise, also for a dropped write.
 bool StreamWrite(WAVE_STREAM* stream, int32_t offset_bytes, const uint8_t* buffer, int32_t count);
 
-// Stores stream->values into frame frame_index of a block that begins at block_offset_bytes.
-// False when the frame lies before the block.
-bool StoreFrame(WAVE_STREAM* stream, int32_t frame_index, uint8_t* block, int32_t block_offset_bytes);
+// Converts values (16-bit range) into one stored frame, limiting to the sample range: 8-bit
+// stores v / 256 truncated toward zero plus 128, 16-bit stores v. A mono frame takes values[0]
+// only. Inline because the mixdown calls it once per frame.
+inline void PutFrameSamples(uint8_t* frame, const int32_t values[2], const PCM_FORMAT& format)
+{
+    const int channels = format.channels >= 2 ? 2 : format.channels;
+    if (format.bits_per_sample == 8) {
+        for (int c = 0; c < channels; ++c) {
+            const int32_t s = values[c] / 256 + 128;
+            frame[c] = static_cast<uint8_t>(s < 0 ? 0 : s > 255 ? 255 : s);
+        }
+    } else if (format.bits_per_sample == 16) {
+        for (int c = 0; c < channels; ++c) {
+            const int32_t v = values[c];
+            const int32_t s = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+            const uint16_t u = static_cast<uint16_t>(s);
+            frame[2 * c] = static_cast<uint8_t>(u);
+            frame[2 * c + 1] = static_cast<uint8_t>(u >> 8);
+        }
+    }
+}
 
-// Converts values (16-bit range) into one stored frame, limiting to the sample range.
-void PutFrameSamples(uint8_t* frame, const int32_t values[2], const PCM_FORMAT& format);
+// Stores stream->values into frame frame_index of a block that begins at block_offset_bytes.
+// False when the frame lies before the block; the caller guarantees that it does not lie past
+// the block's end.
+inline bool StoreFrame(WAVE_STREAM* stream, int32_t frame_index, uint8_t* block, int32_t block_offset_bytes)
+{
+    if (!stream || !block) return false;
+    const int64_t at = static_cast<int64_t>(frame_index) * stream->frame_bytes - block_offset_bytes;
+    if (at < 0) return false;
+    PutFrameSamples(block + at, stream->values, stream->format);
+    return true;
+}
