@@ -204,6 +204,9 @@ bool ReplaceFile(const char* path, const std::vector<uint8_t>& bytes)
             std::free(real);
         }
     }
+    // Renaming would get past a file the user may not write to; saving over it must fail as
+    // writing it in place would.
+    if (::access(target.c_str(), W_OK) != 0 && errno != ENOENT) return false;
     const std::string folder = FolderOf(target);
 
     // A name of our own rather than one derived from the target, which could be too long.
