@@ -67,6 +67,8 @@ std::vector<LINE> SplitLines(const std::string& text) {
         lines.push_back(line);
         pos = line.next;
     }
+    // A byte-order mark, as some editors leave, is kept but not read as part of the first line.
+    if (!lines.empty() && text.compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].begin = 3;
     return lines;
 }
 

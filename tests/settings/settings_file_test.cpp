@@ -169,6 +169,15 @@ TEST(SettingsFile, ReplacingAKeyKeepsEveryOtherLine) {
               "ch=2\r\n");
 }
 
+TEST(SettingsFile, AByteOrderMarkBeforeTheFirstSectionIsKept) {
+    TempDir dir;
+    const std::string path = dir.file("s.ini");
+    PutText(path, "\xEF\xBB\xBF[Window]\ndt=5\n");
+    EXPECT_EQ(ReadSettingInt(path, "Window", "dt", 10), 5);
+    ASSERT_TRUE(WriteSettingInt(path, "Window", "bf", 6));
+    EXPECT_EQ(GetText(path), "\xEF\xBB\xBF[Window]\ndt=5\nbf=6\n");
+}
+
 TEST(SettingsFile, NumbersAreWrittenAsPercentDAndPercentF) {
     TempDir dir;
     const std::string path = dir.file("s.ini");
