@@ -4,12 +4,38 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "model/envelope.h"
 #include "support/wav_builder.h"
+
+// Allocation failure on demand: with a countdown of n the (n + 1)th allocation from here on
+// throws, once. Negative means never.
+static int g_allocations_before_failure = -1;
+static bool g_allocation_failed = false;
+
+void* operator new(std::size_t size)
+{
+    if (g_allocations_before_failure == 0) {
+        g_allocations_before_failure = -1;
+        g_allocation_failed = true;
+        throw std::bad_alloc();
+    }
+    if (g_allocations_before_failure > 0) --g_allocations_before_failure;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+// GCC 12 takes the replaced pair for a mismatch once both are inlined into one caller.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -452,6 +478,74 @@ TEST(TrackData, FrameCountFromDataSize)
         ASSERT_TRUE(model.AppendSource(path.c_str()));
         EXPECT_EQ(model.sources[0].frame_count, r.frame_count);
         EXPECT_EQ(model.sources[0].length_ms, r.frame_count);  // 1000 Hz: one frame a ms
+    }
+}
+
+// What a failed operation must leave as it was.
+std::string Describe(const TRACK_DATA_CLASS& m)
+{
+    std::string d;
+    for (const TRACK_ENTRY& t : m.tracks) {
+        d += "T" + std::to_string(t.end_ms);
+        for (const CLIP_ENTRY& c : t.clips) d += "c" + std::to_string(c.pos_ms);
+    }
+    for (const WAVE_ENTRY& s : m.sources) {
+        d += "S" + s.path + "/" + std::to_string(s.frame_count) + "/" +
+             std::to_string(s.overview_size) + "/" + std::to_string(s.overview_step) + "/" +
+             std::to_string(s.overview.size());
+        for (uint8_t b : s.overview) d += static_cast<char>(b);
+    }
+    return d;
+}
+
+TEST(TrackData, RunningOutOfMemoryChangesNothing)
+{
+    TempDir dir;
+    const std::string a = dir.file("a.wav");
+    const std::string b = dir.file("b.wav");
+    WriteStairWav(a, 2, 44100, 16, 44100);
+    WriteStairWav(b, 1, 8000, 8, 8000);
+    struct Op {
+        const char* label;
+        bool (*run)(TRACK_DATA_CLASS&, const std::string&);
+    };
+    const Op ops[] = {
+        {"AddTrack", [](TRACK_DATA_CLASS& m, const std::string&) { return m.AddTrack(); }},
+        {"AddClip",
+         [](TRACK_DATA_CLASS& m, const std::string&) {
+             const CLIP_ENTRY c = Clip(5000, 0, 44100);
+             return m.AddClip(0, &c);
+         }},
+        {"AppendSource",
+         [](TRACK_DATA_CLASS& m, const std::string& path) { return m.AppendSource(path.c_str()); }},
+        {"FillSource",
+         [](TRACK_DATA_CLASS& m, const std::string& path) { return m.FillSource(0, path.c_str()); }},
+        {"BuildOverview",
+         [](TRACK_DATA_CLASS& m, const std::string&) { return m.BuildOverview(0, 1000); }},
+    };
+    for (const Op& op : ops) {
+        // Fail the first allocation, then the second, and so on, until the operation succeeds.
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE(std::string(op.label) + ", allocation " + std::to_string(n));
+            TRACK_DATA_CLASS model;
+            ASSERT_TRUE(model.AddTrack());
+            ASSERT_TRUE(model.AppendSource(a.c_str()));
+            const CLIP_ENTRY first = Clip(0, 0, 100);
+            ASSERT_TRUE(model.AddClip(0, &first));
+            const std::string before = Describe(model);
+            g_allocation_failed = false;
+            g_allocations_before_failure = n;
+            const bool done = op.run(model, b);
+            g_allocations_before_failure = -1;
+            if (!g_allocation_failed) {
+                EXPECT_TRUE(done);
+                break;
+            }
+            if (!done) {
+                EXPECT_EQ(Describe(model), before);
+            }
+            ASSERT_LT(n, 100);
+        }
     }
 }
 
