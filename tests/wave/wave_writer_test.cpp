@@ -304,9 +304,9 @@ TEST(PutFrameSamples, StoreUndoesEveryRead)
 {
     // Each of the 256 byte values, and 16-bit values across the range, survive a read and store.
     for (int b = 0; b < 256; ++b) {
-        const uint8_t in[2] = {static_cast<uint8_t>(b), static_cast<uint8_t>(255 - b)};
+        const std::vector<uint8_t> in = {static_cast<uint8_t>(b), static_cast<uint8_t>(255 - b)};
         const PCM_FORMAT f = Format(2, 8);
-        const int32_t values[2] = {GetFrameSample(in, 0, f), GetFrameSample(in, 1, f)};
+        const int32_t values[2] = {GetFrameSample(in.data(), 0, f), GetFrameSample(in.data(), 1, f)};
         uint8_t out[2] = {0, 0};
         PutFrameSamples(out, values, f);
         EXPECT_EQ(out[0], in[0]) << "byte " << b;
