@@ -1,0 +1,393 @@
+// Window surfaces, update regions, window device contexts and the composition of a window tree.
+#include <QPainter>
+
+#include <algorithm>
+
+#include "platform/dc_target.h"
+#include "platform/top_host.h"
+#include "platform/window_internal.h"
+
+namespace layer {
+namespace {
+
+bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+RECT ChildRectInParentClient(const WND* c) { return RECT{c->x, c->y, c->x + c->w, c->y + c->h}; }
+
+// Window point (wx, wy) of w is visible through its ancestors: every ancestor's client area holds it,
+// and (for WS_CLIPSIBLINGS) no later visible sibling covers it.
+bool VisibleThroughAncestors(const WND* w, int wx, int wy)
+{
+    while (w->parent) {
+        const WND* p = w->parent;
+        int px = w->x + wx, py = w->y + wy;  // parent client coordinates
+        if (w->style & WS_CLIPSIBLINGS) {
+            auto it = std::find(p->children.begin(), p->children.end(), w);
+            for (++it; it != p->children.end(); ++it)
+                if ((*it)->visible && Inside(ChildRectInParentClient(*it), px, py))
+                    return false;
+        }
+        RECT pc = ClientRectInWindow(p);
+        if (px < 0 || py < 0 || px >= pc.right - pc.left || py >= pc.bottom - pc.top)
+            return false;
+        wx = px + pc.left;
+        wy = py + pc.top;
+        w = p;
+    }
+    return true;
+}
+
+// The topmost visible child of w covering client point (cx, cy), or null.
+WND* ChildAt(const WND* w, int cx, int cy)
+{
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if ((*it)->visible && Inside(ChildRectInParentClient(*it), cx, cy))
+            return *it;
+    return nullptr;
+}
+
+uint32_t* SurfacePixel(WND* w, int wx, int wy)
+{
+    if (wx < 0 || wy < 0 || wx >= w->surface.width() || wy >= w->surface.height())
+        return nullptr;
+    return reinterpret_cast<uint32_t*>(w->surface.scanLine(wy)) + wx;
+}
+
+// A DC on a window's client area (or, for GetWindowDC, the whole window).
+class WINDOW_TARGET : public DC_TARGET {
+public:
+    WINDOW_TARGET(WND* w, bool whole, const RECT* clip) : hwnd_(w->handle), whole_(whole)
+    {
+        if (clip) {
+            clip_ = *clip;
+            has_clip_ = true;
+        }
+        RECT c = whole ? RECT{0, 0, w->w, w->h} : ClientRectInWindow(w);
+        width_ = c.right - c.left;
+        height_ = c.bottom - c.top;
+    }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+
+    uint32_t* PixelAt(int x, int y) override
+    {
+        WND* w = FromHandle(hwnd_);
+        if (!w || x < 0 || y < 0 || x >= width_ || y >= height_)
+            return nullptr;
+        if (has_clip_ && !Inside(clip_, x, y))
+            return nullptr;
+        RECT c = ClientRectInWindow(w);
+        int wx = whole_ ? x : x + c.left;
+        int wy = whole_ ? y : y + c.top;
+        if (!VisibleThroughAncestors(w, wx, wy))
+            return nullptr;
+        if (!Inside(c, wx, wy))
+            return SurfacePixel(w, wx, wy);
+        // Inside the client area: the pixel that shows may belong to a child.
+        for (;;) {
+            RECT wc = ClientRectInWindow(w);
+            if (!Inside(wc, wx, wy))
+                return SurfacePixel(w, wx, wy);
+            int cx = wx - wc.left, cy = wy - wc.top;
+            WND* child = ChildAt(w, cx, cy);
+            if (!child)
+                return SurfacePixel(w, wx, wy);
+            if (w->style & WS_CLIPCHILDREN)
+                return nullptr;
+            w = child;
+            wx = cx - child->x;
+            wy = cy - child->y;
+        }
+    }
+
+    uint32_t* Row(int y, int x0, int x1) override
+    {
+        WND* w = FromHandle(hwnd_);
+        if (!w || y < 0 || y >= height_ || x0 < 0 || x1 > width_ || x0 >= x1)
+            return nullptr;
+        if (has_clip_ && (y < clip_.top || y >= clip_.bottom || x0 < clip_.left || x1 > clip_.right))
+            return nullptr;
+        RECT c = ClientRectInWindow(w);
+        int ox = whole_ ? 0 : c.left, oy = whole_ ? 0 : c.top;
+        int wy = y + oy, wx0 = x0 + ox, wx1 = x1 + ox;
+        // Any child crossing the span makes the pixels belong to more than one surface.
+        RECT span{wx0 - c.left, wy - c.top, wx1 - c.left, wy - c.top + 1};
+        for (WND* ch : w->children) {
+            RECT r = ChildRectInParentClient(ch);
+            if (ch->visible && r.left < span.right && span.left < r.right && r.top < span.bottom &&
+                span.top < r.bottom)
+                return nullptr;
+        }
+        if (!VisibleThroughAncestors(w, wx0, wy) || !VisibleThroughAncestors(w, wx1 - 1, wy))
+            return nullptr;
+        if (w->parent && (w->style & WS_CLIPSIBLINGS)) {
+            const WND* p = w->parent;
+            auto it = std::find(p->children.begin(), p->children.end(), w);
+            for (++it; it != p->children.end(); ++it) {
+                RECT r = ChildRectInParentClient(*it);
+                int py = w->y + wy;
+                if ((*it)->visible && py >= r.top && py < r.bottom && r.left < w->x + wx1 && w->x + wx0 < r.right)
+                    return nullptr;
+            }
+        }
+        if (wx1 > w->surface.width() || wy >= w->surface.height())
+            return nullptr;
+        return reinterpret_cast<uint32_t*>(w->surface.scanLine(wy)) + wx0;
+    }
+
+    void Touched() override
+    {
+        if (WND* w = FromHandle(hwnd_))
+            ScheduleScreenUpdate(w);
+    }
+
+private:
+    HWND hwnd_;
+    bool whole_;
+    bool has_clip_ = false;
+    RECT clip_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+QImage& ScreenScratch()
+{
+    static QImage scratch(1024, 768, QImage::Format_RGB32);
+    return scratch;
+}
+
+void ComposeRec(QPainter& p, WND* w, int dx, int dy, const QRect& clip)
+{
+    p.setClipRect(clip);
+    p.drawImage(dx, dy, w->surface);
+    RECT c = ClientRectInWindow(w);
+    QRect client_clip = clip.intersected(QRect(dx + c.left, dy + c.top, c.right - c.left, c.bottom - c.top));
+    if (client_clip.isEmpty())
+        return;
+    for (WND* ch : w->children) {
+        if (!ch->visible)
+            continue;
+        int cx = dx + c.left + ch->x, cy = dy + c.top + ch->y;
+        QRect r = client_clip.intersected(QRect(cx, cy, ch->w, ch->h));
+        if (!r.isEmpty())
+            ComposeRec(p, ch, cx, cy, r);
+    }
+}
+
+}  // namespace
+
+void ResizeSurface(WND* w)
+{
+    if (w->surface.width() == w->w && w->surface.height() == w->h)
+        return;
+    QImage next;
+    if (w->w > 0 && w->h > 0) {
+        next = QImage(w->w, w->h, QImage::Format_RGB32);
+        next.fill(PixelOfColor(SysColor(COLOR_BTNFACE)));
+        if (!w->surface.isNull()) {
+            QPainter p(&next);
+            p.drawImage(0, 0, w->surface);
+        }
+    }
+    w->surface = next;
+}
+
+void DrawNonClient(WND* w)
+{
+    if (w->surface.isNull())
+        return;
+    if (w->ex_style & WS_EX_CLIENTEDGE) {
+        auto line = [w](int x0, int y0, int x1, int y1, int index) {
+            uint32_t px = PixelOfColor(SysColor(index));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (uint32_t* d = SurfacePixel(w, x, y))
+                        *d = px;
+        };
+        int r = w->w - 1, b = w->h - 1;
+        line(0, 0, r, 0, COLOR_BTNSHADOW);
+        line(0, 0, 0, b, COLOR_BTNSHADOW);
+        line(0, b, r, b, COLOR_BTNHIGHLIGHT);
+        line(r, 0, r, b, COLOR_BTNHIGHLIGHT);
+        line(1, 1, r - 1, 1, COLOR_3DDKSHADOW);
+        line(1, 1, 1, b - 1, COLOR_3DDKSHADOW);
+        line(1, b - 1, r - 1, b - 1, COLOR_3DLIGHT);
+        line(r - 1, 1, r - 1, b - 1, COLOR_3DLIGHT);
+    }
+    DrawScrollBar(w, SB_HORZ);
+    DrawScrollBar(w, SB_VERT);
+    if (w->hbar.shown && w->vbar.shown) {
+        RECT h = ScrollBarRect(w, SB_HORZ), v = ScrollBarRect(w, SB_VERT);
+        uint32_t face = PixelOfColor(SysColor(COLOR_BTNFACE));
+        for (int y = h.top; y < h.bottom; ++y)
+            for (int x = v.left; x < v.right; ++x)
+                if (uint32_t* d = SurfacePixel(w, x, y))
+                    *d = face;
+    }
+}
+
+void ScheduleScreenUpdate(WND* w)
+{
+    WND* top = TopLevelOf(w);
+    if (top && top->host && top->visible)
+        top->host->update();
+}
+
+void InvalidateWhole(WND* w, bool erase) { InvalidateRect(w->handle, nullptr, erase ? TRUE : FALSE); }
+
+void ComposeInto(WND* w, QImage* out, int dx, int dy)
+{
+    if (!out || out->isNull() || w->surface.isNull())
+        return;
+    QPainter p(out);
+    ComposeRec(p, w, dx, dy, QRect(dx, dy, w->w, w->h).intersected(out->rect()));
+}
+
+WND* FindWindowToPaint()
+{
+    std::vector<WND*> stack;
+    std::vector<WND*> tops = TopLevelWindows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        stack.push_back(*it);
+    while (!stack.empty()) {
+        WND* w = stack.back();
+        stack.pop_back();
+        if (!w->visible)
+            continue;
+        if (!w->update.isEmpty())
+            return w;
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
+{
+    if (!hwnd) {
+        for (WND* t : TopLevelWindows())
+            InvalidateRect(t->handle, nullptr, erase);
+        return TRUE;
+    }
+    WND* w = FromHandle(hwnd);
+    if (!w)
+        return FALSE;
+    RECT c = ClientRectInWindow(w);
+    QRect client(0, 0, c.right - c.left, c.bottom - c.top);
+    QRect area = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top).intersected(client)
+                      : client;
+    if (area.isEmpty())
+        return TRUE;
+    w->update += area;
+    if (erase)
+        w->erase_pending = true;
+    if (!(w->style & WS_CLIPCHILDREN)) {
+        for (WND* ch : w->children) {
+            QRect r = area.intersected(QRect(ch->x, ch->y, ch->w, ch->h));
+            if (r.isEmpty())
+                continue;
+            RECT cc = ClientRectInWindow(ch);
+            RECT sub{r.left() - ch->x - cc.left, r.top() - ch->y - cc.top, r.right() + 1 - ch->x - cc.left,
+                     r.bottom() + 1 - ch->y - cc.top};
+            InvalidateRect(ch->handle, &sub, erase);
+        }
+    }
+    WakeLoop();
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect)
+{
+    WND* w = FromHandle(hwnd);
+    if (!w)
+        return FALSE;
+    if (rect)
+        w->update -= QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    else
+        w->update = QRegion();
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL)
+{
+    WND* w = FromHandle(hwnd);
+    if (rect)
+        *rect = RECT{};
+    if (!w || w->update.isEmpty())
+        return FALSE;
+    if (rect) {
+        QRect b = w->update.boundingRect();
+        *rect = RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+    }
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd)
+{
+    WND* w = FromHandle(hwnd);
+    if (!w)
+        return FALSE;
+    if (!w->update.isEmpty() && IsShowing(w))
+        SendMessageA(hwnd, WM_PAINT, 0, 0);
+    w = FromHandle(hwnd);
+    if (!w)
+        return TRUE;
+    WND* top = TopLevelOf(w);
+    if (top->host && top->visible)
+        top->host->repaint();
+    return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
+{
+    WND* w = FromHandle(hwnd);
+    if (!w || !paint)
+        return nullptr;
+    QRect b = w->update.boundingRect();
+    paint->rcPaint = b.isEmpty() ? RECT{} : RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+    w->update = QRegion();
+    HDC dc = CreateTargetDC(std::make_unique<WINDOW_TARGET>(w, false, &paint->rcPaint));
+    paint->hdc = dc;
+    paint->fErase = FALSE;
+    if (w->erase_pending) {
+        w->erase_pending = false;
+        paint->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    }
+    return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
+{
+    if (!paint || !paint->hdc)
+        return FALSE;
+    DestroyTargetDC(paint->hdc);
+    return TRUE;
+}
+
+HDC GetDC(HWND hwnd)
+{
+    if (!hwnd) {
+        QImage& s = ScreenScratch();
+        return CreateTargetDC(std::make_unique<IMAGE_TARGET>(&s));
+    }
+    WND* w = FromHandle(hwnd);
+    if (!w)
+        return nullptr;
+    return CreateTargetDC(std::make_unique<WINDOW_TARGET>(w, false, nullptr));
+}
+
+HDC GetWindowDC(HWND hwnd)
+{
+    if (!hwnd)
+        return GetDC(nullptr);
+    WND* w = FromHandle(hwnd);
+    if (!w)
+        return nullptr;
+    return CreateTargetDC(std::make_unique<WINDOW_TARGET>(w, true, nullptr));
+}
+
+int ReleaseDC(HWND, HDC dc) { return DestroyTargetDC(dc) ? 1 : 0; }

@@ -1,0 +1,294 @@
+// System colours, the beep, icons, the layer's one-time set-up and busy mode, and the test hooks
+// that act like a user or a window manager.
+#include <QApplication>
+#include <QPalette>
+
+#include <cstdlib>
+#include <map>
+
+#include "platform/dc_target.h"
+#include "platform/resources_internal.h"
+#include "platform/test_hooks.h"
+#include "platform/top_host.h"
+#include "platform/window_internal.h"
+
+namespace layer {
+namespace {
+
+std::map<int, COLORREF>& TestColors()
+{
+    static std::map<int, COLORREF> colors;
+    return colors;
+}
+
+int g_beeps = 0;
+std::vector<UINT> g_beep_types;
+bool g_busy = false;
+
+COLORREF ClassicColor(int index)
+{
+    switch (index) {
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_BTNFACE: return RGB(192, 192, 192);
+    case COLOR_BTNSHADOW: return RGB(128, 128, 128);
+    case COLOR_GRAYTEXT: return RGB(128, 128, 128);
+    case COLOR_BTNTEXT: return RGB(0, 0, 0);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW: return RGB(0, 0, 0);
+    case COLOR_3DLIGHT: return RGB(223, 223, 223);
+    case COLOR_INFOTEXT: return RGB(0, 0, 0);
+    case COLOR_INFOBK: return RGB(255, 255, 225);
+    default: return RGB(192, 192, 192);
+    }
+}
+
+COLORREF FromQt(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// While a long command polls the keyboard, Qt widgets must not act on input: it is held for later.
+class BUSY_FILTER : public QObject {
+public:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (!g_busy)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            return dynamic_cast<TOP_HOST*>(target) == nullptr;
+        default:
+            return false;
+        }
+    }
+};
+
+// The colour change reaches every top-level window, then everything repaints.
+void BroadcastSysColorChange()
+{
+    for (WND* t : TopLevelWindows()) {
+        HWND h = t->handle;
+        SendMessageA(h, WM_SYSCOLORCHANGE, 0, 0);
+    }
+    for (WND* t : TopLevelWindows()) {
+        std::vector<WND*> stack{t};
+        while (!stack.empty()) {
+            WND* w = stack.back();
+            stack.pop_back();
+            DrawNonClient(w);
+            for (WND* c : w->children)
+                stack.push_back(c);
+        }
+        InvalidateRect(t->handle, nullptr, TRUE);
+    }
+}
+
+class PALETTE_WATCH : public QObject {
+public:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange && target == qApp && !TestMode())
+            QueueNotification([] { BroadcastSysColorChange(); });
+        return false;
+    }
+};
+
+}  // namespace
+
+COLORREF SysColor(int index)
+{
+    if (TestMode() || !ApplicationReady()) {
+        auto it = TestColors().find(index);
+        return it != TestColors().end() ? it->second : ClassicColor(index);
+    }
+    QPalette p = QApplication::palette();
+    switch (index) {
+    case COLOR_BTNFACE: return FromQt(p.color(QPalette::Button));
+    case COLOR_BTNSHADOW: return FromQt(p.color(QPalette::Dark));
+    case COLOR_BTNTEXT: return FromQt(p.color(QPalette::ButtonText));
+    case COLOR_HIGHLIGHTTEXT: return FromQt(p.color(QPalette::HighlightedText));
+    case COLOR_HIGHLIGHT: return FromQt(p.color(QPalette::Highlight));
+    case COLOR_BTNHIGHLIGHT: return FromQt(p.color(QPalette::Light));
+    case COLOR_3DDKSHADOW: return FromQt(p.color(QPalette::Shadow));
+    case COLOR_3DLIGHT: return FromQt(p.color(QPalette::Midlight));
+    case COLOR_WINDOW: return FromQt(p.color(QPalette::Base));
+    case COLOR_WINDOWTEXT: return FromQt(p.color(QPalette::Text));
+    case COLOR_GRAYTEXT: return FromQt(p.color(QPalette::Disabled, QPalette::Text));
+    case COLOR_INFOTEXT: return FromQt(p.color(QPalette::ToolTipText));
+    case COLOR_INFOBK: return FromQt(p.color(QPalette::ToolTipBase));
+    default: return ClassicColor(index);
+    }
+}
+
+bool ApplicationReady() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+void EnsureLayer()
+{
+    static bool done = false;
+    if (done || !ApplicationReady())
+        return;
+    done = true;
+    SetSysColorSource(&SysColor);
+    QApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(new BUSY_FILTER());
+    qApp->installEventFilter(new PALETTE_WATCH());
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+DWORD GetSysColor(int index) { return SysColor(index); }
+
+BOOL MessageBeep(UINT type)
+{
+    ++g_beeps;
+    g_beep_types.push_back(type);
+    if (!TestMode() && ApplicationReady())
+        QApplication::beep();
+    return TRUE;
+}
+
+HICON LoadIconA(HINSTANCE, const char* name)
+{
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
+    return reinterpret_cast<HICON>(static_cast<uintptr_t>(0x7e000000u + LOWORD(reinterpret_cast<uintptr_t>(name))));
+}
+
+BOOL DestroyIcon(HICON icon) { return icon ? TRUE : FALSE; }
+
+namespace layer_test {
+namespace {
+
+void QueueMouse(HWND hwnd, int x, int y, INPUT_KIND kind, int button, MODIFIERS mods)
+{
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    RAW_INPUT in;
+    in.kind = kind;
+    in.screen = p;
+    in.button = button;
+    in.shift = mods.shift;
+    in.control = mods.control;
+    in.alt = mods.alt;
+    QueueInput(in);
+}
+
+void QueueKey(int vk, INPUT_KIND kind, MODIFIERS mods, bool repeat)
+{
+    RAW_INPUT in;
+    in.kind = kind;
+    in.vk = vk;
+    in.repeat = repeat;
+    in.shift = mods.shift;
+    in.control = mods.control;
+    in.alt = mods.alt;
+    QueueInput(in);
+}
+
+}  // namespace
+
+void EnterTestMode()
+{
+    if (!QCoreApplication::instance()) {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "platform_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    ResetQueueState(true);
+    EnsureLayer();
+    for (WND* t : TopLevelWindows())
+        DestroyWindow(t->handle);
+    ResetQueueState(true);
+    ResetInputState();
+    ResetMenuState();
+    TestColors().clear();
+    g_beeps = 0;
+    g_beep_types.clear();
+    QuitSeen() = false;
+    QuitCode() = 0;
+    if (!ApplicationReady())
+        TestFailure("the Qt application is not a QApplication");
+}
+
+void MouseMove(HWND hwnd, int x, int y, MODIFIERS mods) { QueueMouse(hwnd, x, y, INPUT_KIND::MOVE, 0, mods); }
+void MousePress(HWND hwnd, int x, int y, int button, MODIFIERS mods)
+{
+    QueueMouse(hwnd, x, y, INPUT_KIND::PRESS, button, mods);
+}
+void MouseRelease(HWND hwnd, int x, int y, int button, MODIFIERS mods)
+{
+    QueueMouse(hwnd, x, y, INPUT_KIND::RELEASE, button, mods);
+}
+void KeyDown(int vk, MODIFIERS mods, bool repeat) { QueueKey(vk, INPUT_KIND::KEY_DOWN, mods, repeat); }
+void KeyUp(int vk, MODIFIERS mods) { QueueKey(vk, INPUT_KIND::KEY_UP, mods, false); }
+
+void Resize(HWND hwnd, int width, int height)
+{
+    WND* w = FromHandle(hwnd);
+    if (w)
+        MoveWindow(hwnd, w->x, w->y, width, height, TRUE);
+}
+
+void Maximize(HWND hwnd) { ShowWindow(hwnd, SW_SHOWMAXIMIZED); }
+void Restore(HWND hwnd) { ShowWindow(hwnd, SW_RESTORE); }
+
+void CloseBox(HWND hwnd)
+{
+    QueueNotification([hwnd] { SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); });
+}
+
+void SetSysColor(int index, COLORREF color)
+{
+    TestColors()[index] = color & 0xFFFFFF;
+    BroadcastSysColorChange();
+}
+
+QImage Grab(HWND hwnd)
+{
+    WND* w = FromHandle(hwnd);
+    if (!w)
+        return QImage();
+    RECT c = ClientRectInWindow(w);
+    QImage out(std::max(1, int(c.right - c.left)), std::max(1, int(c.bottom - c.top)), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    ComposeInto(w, &out, -c.left, -c.top);
+    return out;
+}
+
+COLORREF Pixel(HWND hwnd, int x, int y)
+{
+    QImage img = Grab(hwnd);
+    if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height())
+        return 0xFFFFFFFFu;
+    return ColorOfPixel(img.pixel(x, y));
+}
+
+bool SavePng(HWND hwnd, const std::string& path)
+{
+    QImage img = Grab(hwnd);
+    return !img.isNull() && img.save(QString::fromUtf8(path.c_str()), "PNG");
+}
+
+int BeepCount() { return g_beeps; }
+std::vector<UINT> BeepTypes() { return g_beep_types; }
+
+void BusyPump()
+{
+    if (!ApplicationReady())
+        return;
+    g_busy = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    g_busy = false;
+}
+
+}  // namespace layer_test
