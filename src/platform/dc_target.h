@@ -68,7 +68,8 @@ DC_TARGET* TargetOfDC(HDC dc);
 QImage* BitmapImage(HBITMAP bitmap);
 
 // Brushes made from system colour indexes ((HBRUSH)(COLOR_BTNFACE + 1)) are resolved through this
-// source, which the window code installs; without one they paint nothing.
+// source when one is installed (tests), else through GetSysColor when the window side is linked in;
+// without either they paint nothing.
 using SYS_COLOR_SOURCE = COLORREF (*)(int index);
 void SetSysColorSource(SYS_COLOR_SOURCE source);
 

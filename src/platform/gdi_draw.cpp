@@ -59,12 +59,15 @@ void PaintColumn(DC_TARGET& target, int64_t x, SPAN span, uint32_t pixel, int ro
     }
 }
 
+// Products of two coordinate differences need more than 64 bits near the ends of the int range.
+__extension__ using WIDE = __int128;
+
 // round(num / den) with halves rounded up, for den > 0 and any sign of num.
-int64_t RoundDiv(int64_t num, int64_t den) {
-    int64_t twice = 2 * num + den;
-    int64_t q = twice / (2 * den);
+int64_t RoundDiv(WIDE num, WIDE den) {
+    WIDE twice = 2 * num + den;
+    WIDE q = twice / (2 * den);
     if (twice % (2 * den) != 0 && twice < 0) --q;
-    return q;
+    return static_cast<int64_t>(q);
 }
 
 // The band across a point of the line: offsets -w/2 .. -w/2 + w - 1.
@@ -91,7 +94,7 @@ void DrawSegment(DC_TARGET& target, int x0, int y0, int x1, int y1, uint32_t pix
         hi = std::min<int64_t>(hi, target.Width() - 1);
         for (int64_t x = lo; x <= hi; ++x) {
             int64_t t = (x - x0) * step;
-            int64_t y = y0 + RoundDiv(t * dy, adx);
+            int64_t y = y0 + RoundDiv(WIDE(t) * dy, adx);
             PaintColumn(target, x, Band(y, width), pixel, rop);
         }
     } else {
@@ -103,7 +106,7 @@ void DrawSegment(DC_TARGET& target, int x0, int y0, int x1, int y1, uint32_t pix
         hi = std::min<int64_t>(hi, target.Height() - 1);
         for (int64_t y = lo; y <= hi; ++y) {
             int64_t t = (y - y0) * step;
-            int64_t x = x0 + RoundDiv(t * dx, ady);
+            int64_t x = x0 + RoundDiv(WIDE(t) * dx, ady);
             PaintRow(target, y, Band(x, width), pixel, rop);
         }
     }

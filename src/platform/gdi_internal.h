@@ -13,8 +13,10 @@ enum class GDI_KIND { PEN, BRUSH, FONT, BITMAP };
 
 struct GDI_FONT_DATA {
     LOGFONTA logical;
-    // Resolved on first use, since Qt fonts need a running application.
+    // Resolved on first use, since Qt fonts need a running application; again after the
+    // application was replaced (tests make one per suite).
     bool resolved = false;
+    int generation = 0;
     QFont qfont;
     int ascent = 0;
     int descent = 0;

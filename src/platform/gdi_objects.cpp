@@ -5,6 +5,9 @@
 #include <cstring>
 #include <unordered_map>
 
+// The window side's colours, when it is linked in: drawing-only programs and tests do without.
+DWORD GetSysColor(int index) __attribute__((weak));
+
 namespace {
 
 // Handles are numbered from one counter and never reused, so a stale handle is never mistaken for a
@@ -160,10 +163,16 @@ bool SysColorBrushPixel(HBRUSH brush, uint32_t* pixel) {
     uintptr_t value = HandleValue(brush);
     // COLOR_xxx + 1 for the indexes the layer knows (0 .. 30).
     if (value == 0 || value > 31) return false;
-    SYS_COLOR_SOURCE source = State().sys_color;
-    if (!source) return false;
-    *pixel = PixelOfColor(source(static_cast<int>(value) - 1));
-    return true;
+    int index = static_cast<int>(value) - 1;
+    if (SYS_COLOR_SOURCE source = State().sys_color) {
+        *pixel = PixelOfColor(source(index));
+        return true;
+    }
+    if (GetSysColor) {
+        *pixel = PixelOfColor(GetSysColor(index));
+        return true;
+    }
+    return false;
 }
 
 void SetSysColorSource(SYS_COLOR_SOURCE source) { State().sys_color = source; }

@@ -37,6 +37,19 @@ QFont BaseFont(const LOGFONTA& logical) {
     return font;
 }
 
+// Bumped when a Qt application goes away, so fonts resolved under it are resolved again.
+int font_generation = 0;
+bool generation_watch = false;
+
+void WatchApplication() {
+    if (generation_watch) return;
+    generation_watch = true;
+    qAddPostRoutine([] {
+        ++font_generation;
+        generation_watch = false;
+    });
+}
+
 bool HaveGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 // The font of a live DC, resolved; null when the DC is stale or fonts are unavailable.
@@ -49,8 +62,9 @@ GDI_DC* TextDC(HDC dc) {
 }  // namespace
 
 bool ResolveFont(GDI_FONT_DATA* font) {
-    if (font->resolved) return true;
     if (!HaveGuiApplication()) return false;
+    if (font->resolved && font->generation == font_generation) return true;
+    WatchApplication();
     QFont qfont = BaseFont(font->logical);
     int64_t height = font->logical.lfHeight;
     int pixels = FONT_DEFAULT_PIXELS;
@@ -74,6 +88,7 @@ bool ResolveFont(GDI_FONT_DATA* font) {
     font->ascent = metrics.ascent();
     font->descent = metrics.descent();
     font->resolved = true;
+    font->generation = font_generation;
     return true;
 }
 

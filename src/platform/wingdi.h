@@ -2,6 +2,7 @@
 // Drawing side of our Win32-like layer: device contexts, pens, brushes, fonts, bitmaps, lines,
 // rectangles, pixels, text and block copies. No Qt here: the program's code includes this header.
 // Every function given a NULL or stale handle fails softly (FALSE, 0, NULL or CLR_INVALID).
+// GUI thread only: the handle tables are not locked.
 #include "platform/win_types.h"
 
 // Mix modes. Only R2_NOTXORPEN, R2_COPYPEN and R2_MERGEPEN are supported by SetROP2.
@@ -125,7 +126,8 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // Destroys any DC; the objects selected into it are not deleted.
 BOOL DeleteDC(HDC dc);
 
-// Pens: PS_SOLID (and PS_INSIDEFRAME, drawn as solid) of width 1..n (0 means 1), PS_NULL.
+// Pens: PS_SOLID (and PS_INSIDEFRAME, drawn as solid) of width 1..n (0 means 1), PS_NULL;
+// other styles are refused (NULL).
 HPEN CreatePen(int style, int width, COLORREF color);
 HBRUSH CreateSolidBrush(COLORREF color);
 HGDIOBJ GetStockObject(int index);

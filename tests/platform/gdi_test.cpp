@@ -93,16 +93,24 @@ void Line(HDC dc, int x0, int y0, int x1, int y1, int width, COLORREF colour) {
 
 class GdiTest : public ::testing::Test {
 protected:
-    // Fonts need a GUI application; one is made for the whole run and kept.
+    // Fonts need a GUI application: this suite makes one unless another is running, and removes
+    // it afterwards so the rest of the program starts without one.
     static void SetUpTestSuite() {
         if (QCoreApplication::instance()) return;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "platform_tests";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        application_ = new QApplication(argc, argv);
     }
+    static void TearDownTestSuite() {
+        delete application_;
+        application_ = nullptr;
+    }
+    static QApplication* application_;
 };
+
+QApplication* GdiTest::application_ = nullptr;
 
 struct LINE_CASE {
     const char* label;
@@ -322,6 +330,27 @@ TEST_F(GdiTest, MergeModeIsIdempotent) {
     EXPECT_EQ(canvas.Pixels(), once);
     SelectObject(dc, GetStockObject(BLACK_PEN));
     DeleteObject(pen);
+}
+
+TEST_F(GdiTest, FiguresFarOutsideTheSurfaceAreClippedWithoutOverflow) {
+    constexpr int LOW = -2147483647 - 1;
+    constexpr int HIGH = 2147483647;
+    CANVAS canvas(5, 4);
+    HDC dc = canvas.dc();
+    HBRUSH brush = CreateSolidBrush(RED);
+    SelectObject(dc, brush);
+    // The whole surface lies inside the rectangle's border, so it is all fill.
+    EXPECT_TRUE(Rectangle(dc, LOW, LOW, HIGH, HIGH));
+    EXPECT_EQ(canvas.Picture(), (PICTURE{"rrrrr", "rrrrr", "rrrrr", "rrrrr"}));
+    MoveToEx(dc, LOW, 1, nullptr);
+    EXPECT_TRUE(LineTo(dc, HIGH, 1));
+    // From far above-left to far below-right through (2, 2): the steep line crosses row 2 at x 2.
+    MoveToEx(dc, 2 - 1000000000, 2 - 2000000000, nullptr);
+    EXPECT_TRUE(LineTo(dc, 2 + 1000000000, 2 + 2000000000));
+    EXPECT_EQ(GetPixel(dc, 2, 2), BLACK);
+    EXPECT_EQ(canvas.Picture()[1], "#####");
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
 }
 
 TEST_F(GdiTest, SetRop2RefusesModesItDoesNotDraw) {
