@@ -129,10 +129,11 @@ bool ApplicationReady() { return qobject_cast<QApplication*>(QCoreApplication::i
 
 void EnsureLayer()
 {
-    static bool done = false;
-    if (done || !ApplicationReady())
+    // Once per application object (tests may make a new one after deleting the last).
+    static QCoreApplication* done_for = nullptr;
+    if (!ApplicationReady() || done_for == QCoreApplication::instance())
         return;
-    done = true;
+    done_for = QCoreApplication::instance();
     SetSysColorSource(&SysColor);
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(new BUSY_FILTER());
