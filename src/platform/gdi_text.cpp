@@ -29,6 +29,8 @@ QFont BaseFont(const LOGFONTA& logical) {
     // Full hinting rounds every advance to whole pixels, as the text layout of the views expects:
     // without it the Gothic digits at 9 px are 4.5 px apart.
     font.setHintingPreference(QFont::PreferFullHinting);
+    // A text is as wide as its characters' advances added up, with no pair adjustments.
+    font.setKerning(false);
     int weight = logical.lfWeight == FW_DONTCARE ? FW_NORMAL : logical.lfWeight;
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
     font.setItalic(logical.lfItalic != 0);

@@ -659,6 +659,29 @@ TEST_F(GdiTest, FaceMapSendsEveryOtherFaceToTheProportionalGothic) {
     }
 }
 
+TEST_F(GdiTest, TextWidthIsTheSumOfItsCharactersAdvances) {
+    CANVAS canvas(1, 1);
+    HDC dc = canvas.dc();
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック");
+    SelectObject(dc, font);
+    // UTF-8: "A", "V", "a", "T", "o", "、", "ァ" (the last two three bytes each).
+    const char text[] = "AVaTo\xe3\x80\x81\xe3\x82\xa1";
+    const int widths[] = {1, 1, 1, 1, 1, 3, 3};
+    int sum = 0;
+    int offset = 0;
+    SIZE size;
+    for (int bytes : widths) {
+        ASSERT_TRUE(GetTextExtentPoint32A(dc, text + offset, bytes, &size));
+        EXPECT_GT(size.cx, 0);
+        sum += size.cx;
+        offset += bytes;
+    }
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, text, offset, &size));
+    EXPECT_EQ(size.cx, sum);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
 struct TEXT_CASE {
     const char* label;
     int bk_mode;
