@@ -1,7 +1,470 @@
 #include "cli/render_cli.h"
 
-int RunRenderCli(const std::vector<std::string>&, std::FILE*, std::FILE* err)
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/program_state.h"
+#include "model/conversions.h"
+#include "model/track_data.h"
+#include "model/view_scale.h"
+#include "project/project_file.h"
+#include "render/mixdown.h"
+#include "wave/wave_reader.h"
+
+namespace {
+
+constexpr const char* PROGRAM = "sonabind-render";
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILURE_STATUS = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_INTERRUPTED = 130;
+constexpr int32_t DEFAULT_RATE = 44100;
+constexpr int PROGRESS_BAR_WIDTH = 30;
+
+constexpr const char* USAGE_LINES =
+    "usage: sonabind-render [-r HZ] [-c 1|2] [-b 8|16] [-l SECONDS] [-q] PROJECT.sbp OUTPUT.wav\n"
+    "       sonabind-render --info PROJECT.sbp\n"
+    "       sonabind-render --help\n";
+
+// Set from the SIGINT handler; a lock-free atomic is safe to store from a handler.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the SIGINT flag must be lock-free");
+
+extern "C" void OnInterrupt(int)
 {
-    std::fputs("sonabind-render: not built yet\n", err);
-    return 1;
+    g_interrupted.store(true, std::memory_order_relaxed);
+}
+
+// SIGINT cancels the render as Escape does. The handler is one-shot, so a second Ctrl+C ends
+// the program at once; no SA_RESTART, so a write blocked on the terminal returns.
+class INTERRUPT_GUARD {
+public:
+    INTERRUPT_GUARD()
+    {
+        g_interrupted.store(false);
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        installed_ = sigaction(SIGINT, &action, &previous_) == 0;
+    }
+    ~INTERRUPT_GUARD()
+    {
+        if (installed_) sigaction(SIGINT, &previous_, nullptr);
+    }
+    INTERRUPT_GUARD(const INTERRUPT_GUARD&) = delete;
+    INTERRUPT_GUARD& operator=(const INTERRUPT_GUARD&) = delete;
+
+private:
+    struct sigaction previous_ {};
+    bool installed_ = false;
+};
+
+// The clip counter and a bar of the current clip's percent, redrawn in place on a terminal.
+class CONSOLE_PROGRESS : public MIXDOWN_PROGRESS {
+public:
+    CONSOLE_PROGRESS(std::FILE* err, bool draw) : err_(err), draw_(draw) { UseCancelFlag(&g_interrupted); }
+
+    void SetProgress(int32_t percent) override
+    {
+        percent_ = percent;
+        Draw();
+    }
+    void SetStatusText(const std::string& text) override
+    {
+        status_ = text;
+        Draw();
+    }
+    bool CancelRequested() override { return g_interrupted.load(std::memory_order_relaxed); }
+
+    // Ends the bar's line so that later messages start on their own.
+    void Finish()
+    {
+        if (drawn_) std::fputc('\n', err_);
+        std::fflush(err_);
+    }
+
+private:
+    void Draw()
+    {
+        if (!draw_) return;
+        char bar[PROGRESS_BAR_WIDTH + 1];
+        const int filled = percent_ * PROGRESS_BAR_WIDTH / 100;
+        for (int i = 0; i < PROGRESS_BAR_WIDTH; ++i) bar[i] = i < filled ? '#' : '.';
+        bar[PROGRESS_BAR_WIDTH] = '\0';
+        std::fprintf(err_, "\r[%s] %3d%%  clip %-15s", bar, static_cast<int>(percent_), status_.c_str());
+        std::fflush(err_);
+        drawn_ = true;
+    }
+
+    std::FILE* err_;
+    bool draw_;
+    bool drawn_ = false;
+    int32_t percent_ = 0;
+    std::string status_;
+};
+
+struct OPTIONS {
+    bool help = false;
+    bool info = false;
+    bool quiet = false;
+    int32_t rate = DEFAULT_RATE;
+    int32_t channels = 2;
+    int32_t bits = 16;
+    bool has_length = false;
+    int32_t length_ms = 0;
+    std::vector<std::string> operands;
+};
+
+void Fail(std::FILE* err, const std::string& file, const std::string& reason)
+{
+    if (file.empty())
+        std::fprintf(err, "%s: %s\n", PROGRAM, reason.c_str());
+    else
+        std::fprintf(err, "%s: %s: %s\n", PROGRAM, file.c_str(), reason.c_str());
+}
+
+int UsageError(std::FILE* err, const std::string& reason)
+{
+    std::fprintf(err, "%s: %s (try --help)\n", PROGRAM, reason.c_str());
+    return EXIT_USAGE;
+}
+
+// A whole decimal integer, nothing else.
+bool ParseInt(const std::string& text, int32_t* value)
+{
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < std::numeric_limits<int32_t>::min() ||
+        v > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
+    *value = static_cast<int32_t>(v);
+    return true;
+}
+
+// Seconds as the output dialog reads its length: trunc(seconds x 1000) ms, 0 when negative.
+// Unlike the dialog's edit box, text that is not a whole number is refused here: a typo on a
+// command line should not render an empty file.
+bool ParseSeconds(const std::string& text, int32_t* ms)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(seconds)) return false;
+    const int32_t value = TruncToInt32(seconds * 1000);
+    *ms = value < 0 ? 0 : value;
+    return true;
+}
+
+bool IsSampleRate(int32_t rate)
+{
+    for (int32_t r : SAMPLE_RATES) {
+        if (r == rate) return true;
+    }
+    return false;
+}
+
+// Returns -1 when the arguments parse, else the exit status after the message.
+int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err)
+{
+    bool operands_only = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (operands_only || a.size() < 2 || a[0] != '-') {
+            opt->operands.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            operands_only = true;
+        } else if (a == "--help" || a == "-h") {
+            opt->help = true;
+        } else if (a == "--info") {
+            opt->info = true;
+        } else if (a == "-q") {
+            opt->quiet = true;
+        } else if (a == "-r" || a == "-c" || a == "-b" || a == "-l") {
+            if (i + 1 >= args.size()) return UsageError(err, "option " + a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "-r") {
+                if (!ParseInt(v, &opt->rate) || !IsSampleRate(opt->rate)) {
+                    std::string rates;
+                    for (int32_t r : SAMPLE_RATES) rates += (rates.empty() ? "" : ", ") + std::to_string(r);
+                    return UsageError(err, "-r " + v + ": the rate must be one of " + rates);
+                }
+            } else if (a == "-c") {
+                if (!ParseInt(v, &opt->channels) || (opt->channels != 1 && opt->channels != 2))
+                    return UsageError(err, "-c " + v + ": the channel count must be 1 or 2");
+            } else if (a == "-b") {
+                if (!ParseInt(v, &opt->bits) || (opt->bits != 8 && opt->bits != 16))
+                    return UsageError(err, "-b " + v + ": the sample width must be 8 or 16");
+            } else {
+                if (!ParseSeconds(v, &opt->length_ms))
+                    return UsageError(err, "-l " + v + ": the length must be a number of seconds");
+                opt->has_length = true;
+            }
+        } else {
+            return UsageError(err, "unknown option " + a);
+        }
+    }
+    if (opt->help) return -1;
+    if (opt->info) {
+        if (opt->operands.size() != 1) return UsageError(err, "--info takes exactly one project file");
+        return -1;
+    }
+    if (opt->operands.size() != 2) return UsageError(err, "expected a project file and an output file");
+    if (opt->operands[1].empty()) return UsageError(err, "the output file name is empty");
+    return -1;
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& ch : text) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return text;
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Reads the project without building overviews: the renderer never draws.
+bool LoadProject(const std::string& path, TRACK_DATA_CLASS* model, std::FILE* err)
+{
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (!probe) {
+        Fail(err, path, std::string("cannot open the project: ") + std::strerror(errno));
+        return false;
+    }
+    std::fclose(probe);
+    model->display_interval_ms = 0;
+    VIEW_SCALE output_view;
+    VIEW_SCALE input_view;
+    if (!ReadProject(path.c_str(), model, &output_view, &input_view)) {
+        Fail(err, path, "not a readable project file (malformed or truncated)");
+        return false;
+    }
+    return true;
+}
+
+std::string Seconds(int64_t ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+std::string FormatText(const PCM_FORMAT& f)
+{
+    char text[96];
+    if (f.format_tag == WAVE_FORMAT_PCM) {
+        std::snprintf(text, sizeof text, "PCM %u Hz, %u ch, %u bit", static_cast<unsigned>(f.sample_rate),
+                      static_cast<unsigned>(f.channels), static_cast<unsigned>(f.bits_per_sample));
+    } else {
+        std::snprintf(text, sizeof text, "format tag %u, %u Hz, %u ch, %u bit",
+                      static_cast<unsigned>(f.format_tag), static_cast<unsigned>(f.sample_rate),
+                      static_cast<unsigned>(f.channels), static_cast<unsigned>(f.bits_per_sample));
+    }
+    return text;
+}
+
+std::string CurveText(const VOLUME_CURVE& curve)
+{
+    std::string text;
+    const int32_t count = std::min(std::max(curve.count, 0), CURVE_MAX_POINTS);
+    for (int32_t i = 0; i < count; ++i) {
+        char point[40];
+        std::snprintf(point, sizeof point, "%s(%d, %d%%)", i ? " " : "", static_cast<int>(curve.points[i].pos),
+                      static_cast<int>(curve.points[i].level));
+        text += point;
+    }
+    if (curve.count != count) text += " [count " + std::to_string(curve.count) + "]";
+    return text.empty() ? "(no points)" : text;
+}
+
+bool IsDefaultTrack(const TRACK_ENTRY& track)
+{
+    return track.clips.empty() && track.volume[0] == 1.0 && track.volume[1] == 1.0 && !track.swap &&
+           !track.mute;
+}
+
+void PrintInfo(const std::string& path, const TRACK_DATA_CLASS& model, std::FILE* out)
+{
+    std::fprintf(out, "Project %s\n", path.c_str());
+    int32_t used = 0;
+    for (const WAVE_ENTRY& slot : model.sources) used += slot.path.empty() ? 0 : 1;
+    std::fprintf(out, "Sources: %d of %d slots in use\n", static_cast<int>(used), static_cast<int>(model.source_count()));
+    for (int32_t i = 0; i < model.source_count(); ++i) {
+        const WAVE_ENTRY& slot = model.sources[i];
+        if (slot.path.empty()) continue;
+        std::fprintf(out, "  row %d: %s\n    %s, %d frames, %s\n", static_cast<int>(i), slot.path.c_str(),
+                     FormatText(slot.format).c_str(), static_cast<int>(slot.frame_count),
+                     Seconds(slot.length_ms).c_str());
+    }
+    std::fprintf(out, "Master volume: %.6g / %.6g\n", model.master_volume[0], model.master_volume[1]);
+    int32_t clip_total = 0;
+    for (const TRACK_ENTRY& track : model.tracks) clip_total += track.clip_count();
+    std::fprintf(out, "Tracks: %d, clips: %d\n", static_cast<int>(model.track_count()), static_cast<int>(clip_total));
+    for (int32_t t = 0; t < model.track_count(); ++t) {
+        const TRACK_ENTRY& track = model.tracks[t];
+        if (IsDefaultTrack(track)) continue;
+        std::fprintf(out, "  track %d: volume %.6g / %.6g%s%s, %d clip%s\n", static_cast<int>(t), track.volume[0],
+                     track.volume[1], track.swap ? ", swap" : "", track.mute ? ", mute" : "",
+                     static_cast<int>(track.clip_count()), track.clip_count() == 1 ? "" : "s");
+        for (int32_t c = 0; c < track.clip_count(); ++c) {
+            const CLIP_ENTRY& clip = track.clips[c];
+            const bool valid = clip.source >= 0 && clip.source < model.source_count();
+            std::fprintf(out, "    clip %d: at %d ms (%s), source %d%s, first frame %d, length %u frames",
+                         static_cast<int>(c), static_cast<int>(clip.pos_ms), Seconds(clip.pos_ms).c_str(),
+                         static_cast<int>(clip.source), valid ? "" : " (no such slot)",
+                         static_cast<int>(clip.first_frame), static_cast<unsigned>(clip.length));
+            if (valid && model.sources[clip.source].format.sample_rate > 0) {
+                std::fprintf(out, " (%s)",
+                             Seconds(SamplesToMs(clip.length, model.sources[clip.source].format.sample_rate)).c_str());
+            }
+            std::fprintf(out, "\n      envelope ch0: %s\n      envelope ch1: %s\n", CurveText(clip.curve[0]).c_str(),
+                         CurveText(clip.curve[1]).c_str());
+        }
+    }
+    std::fprintf(out, "End of the latest clip: %d ms (%s)\n", static_cast<int>(ProjectEndMs(model)),
+                 Seconds(ProjectEndMs(model)).c_str());
+}
+
+void PrintHelp(std::FILE* out)
+{
+    std::fputs(USAGE_LINES, out);
+    std::fputs("\n"
+               "Renders a Sonabind project (.sbp) into a PCM WAV file.\n"
+               "\n"
+               "  -r HZ       sampling rate: 8000, 11025, 12000, 16000, 22050, 24000, 32000,\n"
+               "              44100 or 48000 (default 44100)\n"
+               "  -c 1|2      channels (default 2)\n"
+               "  -b 8|16     bits per sample (default 16)\n"
+               "  -l SECONDS  length of the output; default: the end of the latest clip\n"
+               "  -q          no progress bar\n"
+               "  --info      describe the project's sources, tracks and clips\n"
+               "  --help      show this text\n"
+               "\n"
+               "Ctrl+C stops the render; the file keeps what was rendered, silence after it.\n"
+               "Exit status: 0 done, 1 failed, 2 usage error, 130 interrupted.\n",
+               out);
+}
+
+// The output must never replace a source or the project itself: compared as the dialog does
+// (letter case ignored), and also by file identity, since a relative or differently spelled
+// path can name the same file.
+bool RefuseOutput(const std::string& output, const std::string& project, const TRACK_DATA_CLASS& model,
+                  std::FILE* err)
+{
+    const std::string lowered = LowerAscii(output);
+    for (int32_t i = 0; i < model.source_count(); ++i) {
+        const std::string& source = model.sources[i].path;
+        if (source.empty()) continue;
+        if (LowerAscii(source) == lowered || SameExistingFile(source, output)) {
+            Fail(err, output, "refused: it is the source file of row " + std::to_string(i));
+            return true;
+        }
+    }
+    if (SameExistingFile(project, output)) {
+        Fail(err, output, "refused: it is the project file");
+        return true;
+    }
+    return false;
+}
+
+void WarnUnreadableSources(const TRACK_DATA_CLASS& model, std::FILE* err)
+{
+    std::vector<bool> used(model.sources.size(), false);
+    for (const TRACK_ENTRY& track : model.tracks) {
+        if (track.mute) continue;
+        for (const CLIP_ENTRY& clip : track.clips) {
+            if (clip.source >= 0 && clip.source < model.source_count()) used[clip.source] = true;
+        }
+    }
+    for (int32_t i = 0; i < model.source_count(); ++i) {
+        if (!used[i]) continue;
+        const WAVE_ENTRY& slot = model.sources[i];
+        WAVE_STREAM stream;
+        if (OpenWaveStream(slot.path.c_str(), &stream)) {
+            CloseWaveStream(&stream);
+        } else {
+            Fail(err, slot.path.empty() ? "row " + std::to_string(i) : slot.path,
+                 "warning: cannot be read as 8- or 16-bit PCM WAV; its clips are left out");
+        }
+    }
+}
+
+int Render(const OPTIONS& opt, std::FILE* err)
+{
+    const std::string& project = opt.operands[0];
+    const std::string& output = opt.operands[1];
+    INTERRUPT_GUARD guard;
+
+    TRACK_DATA_CLASS model;
+    if (!LoadProject(project, &model, err)) return EXIT_FAILURE_STATUS;
+    if (RefuseOutput(output, project, model, err)) return EXIT_FAILURE_STATUS;
+
+    const int32_t length_ms = opt.has_length ? opt.length_ms : ProjectEndMs(model);
+    const int64_t data_bytes =
+        static_cast<int64_t>(MsToSamples(length_ms, opt.rate)) * (opt.bits / 8) * opt.channels;
+    if (data_bytes > std::numeric_limits<int32_t>::max()) {
+        Fail(err, output, "refused: " + Seconds(length_ms) + " at this format is too long for a WAV file");
+        return EXIT_FAILURE_STATUS;
+    }
+    WarnUnreadableSources(model, err);
+
+    PCM_FORMAT format;
+    format.channels = static_cast<uint16_t>(opt.channels);
+    format.sample_rate = static_cast<uint32_t>(opt.rate);
+    format.bits_per_sample = static_cast<uint16_t>(opt.bits);
+
+    CONSOLE_PROGRESS progress(err, !opt.quiet && isatty(fileno(err)));
+    const bool ok = Mixdown(&model, output.c_str(), format, length_ms, &progress);
+    progress.Finish();
+    if (!ok) {
+        Fail(err, output, "cannot be created or written (missing folder, no permission or disk full?)");
+        return EXIT_FAILURE_STATUS;
+    }
+    if (g_interrupted.load()) {
+        Fail(err, output, "interrupted; the file holds what was rendered, silence after it");
+        return EXIT_INTERRUPTED;
+    }
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int RunRenderCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+{
+    OPTIONS opt;
+    const int status = ParseArgs(args, &opt, err);
+    if (status >= 0) return status;
+    if (opt.help) {
+        PrintHelp(out);
+        return EXIT_OK;
+    }
+    if (opt.info) {
+        TRACK_DATA_CLASS model;
+        if (!LoadProject(opt.operands[0], &model, err)) return EXIT_FAILURE_STATUS;
+        PrintInfo(opt.operands[0], model, out);
+        return EXIT_OK;
+    }
+    return Render(opt, err);
 }

@@ -1,1 +1,401 @@
 #include "render/mixdown.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "model/conversions.h"
+#include "model/track_data.h"
+#include "wave/wave_reader.h"
+#include "wave/wave_writer.h"
+
+namespace {
+
+constexpr int64_t NO_LIMIT = std::numeric_limits<int64_t>::max();
+constexpr int32_t PERCENT_FULL = 100;
+
+// Truncation toward zero clamped to int32, NaN giving 0: the same rule as TruncToInt32,
+// inlined because the frame loop calls it three times per frame.
+inline int32_t TruncClamp(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+inline int64_t ClampToInt32(int64_t v)
+{
+    return std::min<int64_t>(std::max<int64_t>(v, std::numeric_limits<int32_t>::min()),
+                             std::numeric_limits<int32_t>::max());
+}
+
+// The frame loop decodes and stores samples itself instead of calling GetFrameSample and
+// PutFrameSamples for every frame; the conversions are theirs exactly (8-bit: (byte - 128) x 256
+// in, v / 256 truncated + 128 limited to 0 .. 255 out; 16-bit: limited to its range), and the
+// tests compare whole renders against a frame-by-frame reference that uses the wave functions.
+template <int BITS>
+inline int32_t ReadSample(const uint8_t* p)
+{
+    if (BITS == 8) return (static_cast<int32_t>(p[0]) - 128) * 256;
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+template <int BITS>
+inline void WriteSample(uint8_t* p, int32_t v)
+{
+    if (BITS == 8) {
+        const int32_t q = v / 256 + 128;
+        p[0] = static_cast<uint8_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
+    } else {
+        const int32_t q = v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
+        p[0] = static_cast<uint8_t>(q);
+        p[1] = static_cast<uint8_t>(static_cast<uint32_t>(q) >> 8);
+    }
+}
+
+// Progress reporting and the cancel poll of one run.
+struct RUN_STATE {
+    MIXDOWN_PROGRESS* progress = nullptr;
+    const std::atomic<bool>* cancel_flag = nullptr;
+    int32_t last_percent = -1;
+
+    void Percent(int32_t percent)
+    {
+        if (progress && percent != last_percent) {
+            last_percent = percent;
+            progress->SetProgress(percent);
+        }
+    }
+    bool Poll() const
+    {
+        if (cancel_flag) return cancel_flag->load(std::memory_order_relaxed);
+        return progress && progress->CancelRequested();
+    }
+};
+
+// One stretch of output frames over which the loaded blocks, the two channel gains and the
+// progress percent all stay the same, so the loop needs no lookups.
+struct RUN {
+    int64_t first = 0;        // the clip's first output frame, possibly negative
+    double ratio = 0.0;       // source rate / output rate
+    int64_t first_frame = 0;  // the clip's first source frame
+    int64_t j_limit = 0;      // last output frame of the run
+    int64_t s_limit = 0;      // last source frame of the run
+    const uint8_t* src = nullptr;  // source block and its first frame (unused for silence)
+    int64_t src_base = 0;
+    uint8_t* out = nullptr;   // output block and its first frame
+    int64_t out_base = 0;
+    double e0 = 0.0;          // ClipGain x g of each source channel
+    double e1 = 0.0;
+    bool swap = false;
+    const RUN_STATE* state = nullptr;
+};
+
+// The nearest source frame at or before the exact position of output frame j.
+inline int64_t SourceFrame(int64_t j, int64_t first, double ratio, int64_t first_frame)
+{
+    return static_cast<int64_t>(TruncClamp(static_cast<double>(j - first) * ratio)) + first_frame;
+}
+
+// Mixes frames j .. while inside the run; SRC_BITS 0 is a stretch of silent source frames.
+// Returns the next frame to render; sets *cancelled after finishing the frame whose poll asked.
+template <int SRC_BITS, int SRC_CH, int OUT_BITS, int OUT_CH>
+int64_t MixRun(const RUN& r, int64_t j, bool* cancelled)
+{
+    constexpr int SRC_FRAME = SRC_BITS / 8 * SRC_CH;
+    constexpr int OUT_FRAME = OUT_BITS / 8 * OUT_CH;
+    for (; j <= r.j_limit; ++j) {
+        const int64_t s = SourceFrame(j, r.first, r.ratio, r.first_frame);
+        if (s > r.s_limit) break;
+        const bool stop = r.state->Poll();
+        int32_t src0 = 0;
+        int32_t src1 = 0;
+        if (SRC_BITS != 0) {
+            const uint8_t* p = r.src + (s - r.src_base) * SRC_FRAME;
+            src0 = ReadSample<SRC_BITS>(p);
+            if (SRC_CH == 2) src1 = ReadSample<SRC_BITS>(p + SRC_BITS / 8);
+        }
+        uint8_t* q = r.out + (j - r.out_base) * OUT_FRAME;
+        const int32_t out0 = ReadSample<OUT_BITS>(q);
+        const int32_t out1 = OUT_CH == 2 ? ReadSample<OUT_BITS>(q + OUT_BITS / 8) : 0;
+        const double p0 = src0 * r.e0;
+        const double p1 = src1 * r.e1;
+        if (OUT_CH == 1) {
+            // Written order: src1 x e1 + src0 x e0 + out0, left to right.
+            WriteSample<OUT_BITS>(q, TruncClamp(p1 + p0 + out0));
+        } else if (!r.swap) {
+            WriteSample<OUT_BITS>(q, TruncClamp(out0 + p0));
+            WriteSample<OUT_BITS>(q + OUT_BITS / 8, TruncClamp(out1 + p1));
+        } else {
+            WriteSample<OUT_BITS>(q, TruncClamp(out0 + p1));
+            WriteSample<OUT_BITS>(q + OUT_BITS / 8, TruncClamp(out1 + p0));
+        }
+        if (stop) {
+            *cancelled = true;
+            return j + 1;
+        }
+    }
+    return j;
+}
+
+using MIX_RUN_FN = int64_t (*)(const RUN&, int64_t, bool*);
+
+template <int OUT_BITS, int OUT_CH>
+MIX_RUN_FN PickForOutput(int src_bits, int src_channels)
+{
+    if (src_bits == 0) return &MixRun<0, 1, OUT_BITS, OUT_CH>;
+    if (src_bits == 8) {
+        return src_channels == 1 ? &MixRun<8, 1, OUT_BITS, OUT_CH> : &MixRun<8, 2, OUT_BITS, OUT_CH>;
+    }
+    return src_channels == 1 ? &MixRun<16, 1, OUT_BITS, OUT_CH> : &MixRun<16, 2, OUT_BITS, OUT_CH>;
+}
+
+// src_bits 0 picks the silent loop.
+MIX_RUN_FN PickMixRun(int src_bits, int src_channels, int out_bits, int out_channels)
+{
+    if (out_bits == 8) {
+        return out_channels == 1 ? PickForOutput<8, 1>(src_bits, src_channels)
+                                 : PickForOutput<8, 2>(src_bits, src_channels);
+    }
+    return out_channels == 1 ? PickForOutput<16, 1>(src_bits, src_channels)
+                             : PickForOutput<16, 2>(src_bits, src_channels);
+}
+
+// Last source frame that shares the envelope step of frame s: the gain changes only where
+// x = trunc(d x 500 / L) does, d being s - first_frame limited to 0 .. L - 1.
+int64_t GainStepEnd(const CLIP_ENTRY& clip, int64_t s)
+{
+    const int64_t length = clip.length;
+    if (length == 0) return NO_LIMIT;
+    const int64_t d = std::min(std::max<int64_t>(s - clip.first_frame, 0), length - 1);
+    if (d == length - 1) return NO_LIMIT;
+    const int64_t x = d * 500 / length;
+    // The first d of step x + 1 is ceil((x + 1) L / 500).
+    const int64_t last_d = ((x + 1) * length + 499) / 500 - 1;
+    if (last_d >= length - 1) return NO_LIMIT;
+    return clip.first_frame + last_d;
+}
+
+// Last frame, as an index into the data, that a loaded block holds.
+int64_t BlockLastFrame(const FRAME_BLOCK& block, int32_t frame_bytes)
+{
+    return (static_cast<int64_t>(block.start) + block.length) / frame_bytes - 1;
+}
+
+struct RENDER_CONTEXT {
+    TRACK_DATA_CLASS* model = nullptr;
+    WAVE_STREAM* out = nullptr;
+    FRAME_BLOCK* out_block = nullptr;
+    FRAME_BLOCK* src_block = nullptr;
+    RUN_STATE* state = nullptr;
+    int32_t clip_total = 0;
+    bool cancelled = false;
+    bool failed = false;
+};
+
+void RenderClip(RENDER_CONTEXT* ctx, int32_t t, int32_t c, WAVE_STREAM* src, int64_t first,
+                int64_t last, int32_t ordinal)
+{
+    const TRACK_ENTRY& track = ctx->model->tracks[t];
+    const CLIP_ENTRY& clip = track.clips[c];
+    const WAVE_ENTRY& slot = ctx->model->sources[clip.source];
+    const double* master = ctx->model->master_volume;
+    const uint32_t out_rate = ctx->out->format.sample_rate;
+
+    RUN run;
+    run.first = first;
+    run.ratio = static_cast<double>(slot.format.sample_rate) / static_cast<double>(out_rate);
+    run.first_frame = clip.first_frame;
+    run.swap = track.swap != 0;
+    run.state = ctx->state;
+    const double g0 = (run.swap ? master[1] : master[0]) * track.volume[0];
+    const double g1 = (run.swap ? master[0] : master[1]) * track.volume[1];
+    const int64_t span = std::max<int64_t>(last - first, 1);
+
+    if (ctx->state->progress) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d/%d", ordinal, ctx->clip_total);
+        ctx->state->progress->SetStatusText(text);
+    }
+
+    const int32_t out_frame_bytes = ctx->out->frame_bytes;
+    const int32_t src_frame_bytes = src->frame_bytes;
+    const MIX_RUN_FN loaded_run = PickMixRun(src->format.bits_per_sample, src->format.channels,
+                                             ctx->out->format.bits_per_sample, ctx->out->format.channels);
+    const MIX_RUN_FN silent_run = PickMixRun(0, 1, ctx->out->format.bits_per_sample,
+                                             ctx->out->format.channels);
+
+    // Frames before time 0 are not rendered; s still counts from the clip's real start.
+    int64_t j = std::max<int64_t>(first, 0);
+    while (j <= last && !ctx->cancelled) {
+        if (!FetchBlock(ctx->out_block, static_cast<int32_t>(j), -1, ctx->out, true)) {
+            ctx->failed = true;
+            return;
+        }
+        run.out = ctx->out_block->buffer.data();
+        run.out_base = ctx->out_block->start / out_frame_bytes;
+
+        const int64_t s = SourceFrame(j, first, run.ratio, run.first_frame);
+        const bool in_data = s >= 0 && s < src->frame_count;
+        const bool loaded =
+            in_data && FetchBlock(ctx->src_block, static_cast<int32_t>(s), clip.source, src, false);
+        int64_t s_limit = GainStepEnd(clip, s);
+        if (loaded) {
+            run.src = ctx->src_block->buffer.data();
+            run.src_base = ctx->src_block->start / src_frame_bytes;
+            s_limit = std::min(s_limit, BlockLastFrame(*ctx->src_block, src_frame_bytes));
+        } else if (s < 0) {
+            s_limit = std::min<int64_t>(s_limit, -1);
+        } else if (in_data) {
+            s_limit = s;  // the source could not be read here: this frame alone is silent
+        }
+        run.s_limit = s_limit;
+
+        const int64_t percent = (j - first) * PERCENT_FULL / span;
+        const int64_t percent_end = first + ((percent + 1) * span + PERCENT_FULL - 1) / PERCENT_FULL - 1;
+        ctx->state->Percent(static_cast<int32_t>(percent));
+        run.j_limit = std::min({last, BlockLastFrame(*ctx->out_block, out_frame_bytes), percent_end});
+
+        run.e0 = ctx->model->ClipGain(t, c, s, 0) * g0;
+        run.e1 = ctx->model->ClipGain(t, c, s, 1) * g1;
+        j = (loaded ? loaded_run : silent_run)(run, j, &ctx->cancelled);
+    }
+}
+
+}  // namespace
+
+bool FetchBlock(FRAME_BLOCK* block, int32_t frame, int32_t key, WAVE_STREAM* stream, bool write_back)
+{
+    if (!block || !stream || stream->frame_bytes <= 0) return false;
+    if (frame < 0 || frame >= stream->frame_count) return false;
+    const int64_t frame_bytes = stream->frame_bytes;
+    const int64_t data_bytes = frame_bytes * stream->frame_count;
+    if (data_bytes > std::numeric_limits<int32_t>::max()) return false;
+    const int64_t off = static_cast<int64_t>(frame) * frame_bytes;
+    if (block->key == key && block->start >= 0 && block->start <= off &&
+        off < static_cast<int64_t>(block->start) + block->length) {
+        return true;
+    }
+    const int64_t capacity = std::min<int64_t>(block->capacity, static_cast<int64_t>(block->buffer.size()));
+    if (capacity < frame_bytes) return false;
+    if (write_back && block->start >= 0 &&
+        !StreamWrite(stream, block->start, block->buffer.data(), block->length)) {
+        return false;
+    }
+    int64_t length = data_bytes - off;
+    if (length >= capacity) length = capacity / frame_bytes * frame_bytes;
+    block->length = static_cast<int32_t>(length);
+    block->start = static_cast<int32_t>(off);
+    block->key = key;
+    if (!StreamRead(stream, block->start, block->buffer.data(), block->length)) {
+        block->key = -1;
+        block->start = -1;
+        block->length = 0;
+        return false;
+    }
+    return true;
+}
+
+bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,
+             MIXDOWN_PROGRESS* progress)
+{
+    if (!model) return false;
+    const uint16_t bits = format.bits_per_sample;
+    const uint16_t channels = format.channels;
+    format.format_tag = WAVE_FORMAT_PCM;
+    format.avg_bytes_per_sec = static_cast<uint32_t>(bits / 8 * format.sample_rate * channels);
+    format.block_align = static_cast<uint16_t>(bits / 8 * channels);
+
+    RUN_STATE state;
+    state.progress = progress;
+    state.cancel_flag = progress ? progress->cancel_flag() : nullptr;
+    if (progress) {
+        progress->SetStatusText("");
+        state.last_percent = 0;
+        progress->SetProgress(0);
+    }
+
+    int32_t clip_total = 0;
+    for (TRACK_ENTRY& track : model->tracks) {
+        for (CLIP_ENTRY& clip : track.clips) {
+            ++clip_total;
+            if (clip.source < 0 || clip.source >= model->source_count()) continue;
+            const uint32_t rate = model->sources[clip.source].format.sample_rate;
+            if (rate == 0) continue;
+            clip.end_ms = static_cast<int32_t>(
+                ClampToInt32(static_cast<int64_t>(SamplesToMs(clip.length, rate)) + clip.pos_ms));
+        }
+    }
+
+    if (!path || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || format.sample_rate == 0) {
+        return false;
+    }
+    const int32_t frame_count = std::max<int32_t>(MsToSamples(length_ms, format.sample_rate), 0);
+    if (static_cast<int64_t>(frame_count) * format.block_align > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
+
+    FRAME_BLOCK out_block;
+    FRAME_BLOCK src_block;
+    out_block.buffer.resize(BLOCK_CAPACITY_BYTES);
+    src_block.buffer.resize(BLOCK_CAPACITY_BYTES);
+
+    WAVE_STREAM out;
+    out.format = format;
+    out.frame_bytes = format.block_align;
+    out.frame_count = frame_count;
+    if (!CreateWaveStream(path, &out)) return false;
+
+    RENDER_CONTEXT ctx;
+    ctx.model = model;
+    ctx.out = &out;
+    ctx.out_block = &out_block;
+    ctx.src_block = &src_block;
+    ctx.state = &state;
+    ctx.clip_total = clip_total;
+
+    int32_t ordinal = 0;
+    for (int32_t t = 0; t < model->track_count() && !ctx.cancelled && !ctx.failed; ++t) {
+        const TRACK_ENTRY& track = model->tracks[t];
+        for (int32_t c = 0; c < track.clip_count(); ++c) {
+            ++ordinal;
+            const CLIP_ENTRY& clip = track.clips[c];
+            if (clip.source < 0 || clip.source >= model->source_count() || track.mute) continue;
+            const WAVE_ENTRY& slot = model->sources[clip.source];
+            if (slot.format.sample_rate == 0) continue;
+            WAVE_STREAM src;
+            if (!OpenWaveStream(slot.path.c_str(), &src)) continue;
+            const int64_t first = MsToSamples(clip.pos_ms, format.sample_rate);
+            int64_t last = MsToSamples(clip.end_ms, format.sample_rate);
+            if (last >= static_cast<int64_t>(frame_count) - 1) last = static_cast<int64_t>(frame_count) - 1;
+            if (first <= last) {
+                RenderClip(&ctx, t, c, &src, first, last, ordinal);
+                if (!ctx.failed && out_block.start >= 0 &&
+                    !StreamWrite(&out, out_block.start, out_block.buffer.data(), out_block.length)) {
+                    ctx.failed = true;
+                }
+            }
+            CloseWaveStream(&src);
+            if (ctx.cancelled || ctx.failed) break;
+        }
+        if (!ctx.cancelled && !ctx.failed) state.Percent(PERCENT_FULL);
+    }
+
+    CloseWaveStream(&out);
+    return !ctx.failed && !out.failed;
+}
+
+int32_t ProjectEndMs(const TRACK_DATA_CLASS& model)
+{
+    int64_t end = 0;
+    for (const TRACK_ENTRY& track : model.tracks) {
+        for (const CLIP_ENTRY& clip : track.clips) {
+            if (clip.source < 0 || clip.source >= model.source_count()) continue;
+            const uint32_t rate = model.sources[clip.source].format.sample_rate;
+            if (rate == 0) continue;
+            end = std::max<int64_t>(end, static_cast<int64_t>(clip.pos_ms) + SamplesToMs(clip.length, rate));
+        }
+    }
+    return static_cast<int32_t>(ClampToInt32(end));
+}

@@ -1,0 +1,352 @@
+#include "cli/render_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/track_data.h"
+#include "model/view_scale.h"
+#include "project/project_file.h"
+#include "render/mix_fixture.h"
+#include "render/mixdown.h"
+#include "render/reference_mixdown.h"
+#include "support/wav_builder.h"
+
+using fixture::AddClip;
+using fixture::AddSource;
+
+namespace {
+
+struct CLI_RESULT {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(std::FILE* f)
+{
+    std::string text;
+    std::rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+CLI_RESULT RunCli(const std::vector<std::string>& args)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    CLI_RESULT r;
+    r.status = RunRenderCli(args, out, err);
+    r.out = ReadAll(out);
+    r.err = ReadAll(err);
+    return r;
+}
+
+bool IsOneLine(const std::string& text)
+{
+    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+void SaveProject(const TRACK_DATA_CLASS& model, const std::string& path)
+{
+    VIEW_SCALE view;
+    ResetViewScale(&view);
+    ASSERT_TRUE(WriteProject(path.c_str(), model, view, view));
+}
+
+// Two sources on three tracks: swap, a track volume, an envelope, a muted clip. The latest clip
+// ends at 1000 + 500 = 1500 ms.
+TRACK_DATA_CLASS SmallProject(const TempDir& dir)
+{
+    TRACK_DATA_CLASS model;
+    const int32_t a = AddSource(&model, dir.file("Src.wav"), 2, 44100, 16, 44100,
+                                [](int32_t i, int ch) { return (i * 13 + ch * 7000) % 20000 - 10000; });
+    const int32_t b = AddSource(&model, dir.file("tone.wav"), 1, 8000, 8, 4000,
+                                [](int32_t i, int) { return i % 200 + 28; });
+    CLIP_ENTRY& fade = AddClip(&model, 0, 250, a, 100, 22050);  // 500 ms
+    fixture::SetCurve(&fade.curve[0], {{0, 0}, {250, 150}, {500, 20}});
+    AddClip(&model, 1, 1000, b, 0, 4000);  // 500 ms
+    model.tracks[1].swap = 1;
+    model.tracks[1].volume[0] = 0.75;
+    AddClip(&model, 2, 0, a, 0, 44100);
+    model.tracks[2].mute = 1;
+    model.tracks.resize(5);
+    model.master_volume[1] = 0.5;
+    return model;
+}
+
+TEST(RenderCli, UsageErrorsExitWith2)
+{
+    const std::vector<std::vector<std::string>> rows = {
+        {},
+        {"p.sbp"},
+        {"p.sbp", "o.wav", "extra.wav"},
+        {"-r", "12345", "p.sbp", "o.wav"},
+        {"-r", "44.1k", "p.sbp", "o.wav"},
+        {"-c", "3", "p.sbp", "o.wav"},
+        {"-b", "24", "p.sbp", "o.wav"},
+        {"-l", "abc", "p.sbp", "o.wav"},
+        {"-l", "nan", "p.sbp", "o.wav"},
+        {"-x", "p.sbp", "o.wav"},
+        {"p.sbp", "o.wav", "-r"},
+        {"--info"},
+        {"--info", "a.sbp", "b.sbp"},
+        {"p.sbp", ""},
+    };
+    for (const std::vector<std::string>& args : rows) {
+        std::string label;
+        for (const std::string& a : args) label += "[" + a + "] ";
+        SCOPED_TRACE(label);
+        const CLI_RESULT r = RunCli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(IsOneLine(r.err)) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST(RenderCli, HelpPrintsUsage)
+{
+    const CLI_RESULT r = RunCli({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("sonabind-render [-r HZ]"), std::string::npos);
+    EXPECT_TRUE(r.err.empty());
+}
+
+TEST(RenderCli, UnreadableProjectExitsWith1NamingIt)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("short.sbp"), std::vector<uint8_t>(30, 0));
+    const std::string rows[] = {dir.file("missing.sbp"), dir.file("short.sbp")};
+    for (const std::string& project : rows) {
+        SCOPED_TRACE(project);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{project, dir.file("out.wav")}, std::vector<std::string>{"--info", project}}) {
+            const CLI_RESULT r = RunCli(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(IsOneLine(r.err)) << r.err;
+            EXPECT_NE(r.err.find(project), std::string::npos) << r.err;
+        }
+        struct stat st {};
+        EXPECT_NE(stat(dir.file("out.wav").c_str(), &st), 0) << "no output is made";
+    }
+}
+
+TEST(RenderCli, OutputNamingASourceOrTheProjectIsRefused)
+{
+    TempDir dir;
+    const TRACK_DATA_CLASS model = SmallProject(dir);
+    const std::string project = dir.file("p.sbp");
+    SaveProject(model, project);
+    const std::vector<uint8_t> source_before = ReadFileBytes(dir.file("Src.wav"));
+    const std::vector<uint8_t> project_before = ReadFileBytes(project);
+
+    std::string upper = dir.file("Src.wav");
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    struct ROW {
+        const char* label;
+        std::string output;
+    } rows[] = {
+        {"the source's own path", dir.file("Src.wav")},
+        {"the same path in other letter case", upper},
+        {"another spelling of the same file", dir.path() + "/./Src.wav"},
+        {"the project file", project},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        const CLI_RESULT r = RunCli({"-q", project, row.output});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(IsOneLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find(row.output), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFileBytes(dir.file("Src.wav")), source_before);
+    EXPECT_EQ(ReadFileBytes(project), project_before);
+    struct stat st {};
+    EXPECT_NE(stat(upper.c_str(), &st), 0);
+}
+
+TEST(RenderCli, RendersWhatTheEngineRenders)
+{
+    struct ROW {
+        const char* label;
+        std::vector<std::string> options;
+        int channels;
+        uint32_t rate;
+        int bits;
+        int32_t length_ms;
+    } rows[] = {
+        {"defaults: 44100 Hz, 2 ch, 16 bit, up to the latest clip's end", {}, 2, 44100, 16, 1500},
+        {"8-bit mono 22050", {"-r", "22050", "-c", "1", "-b", "8"}, 1, 22050, 8, 1500},
+        {"-l 0.75 is 750 ms", {"-l", "0.75", "-r", "8000"}, 2, 8000, 16, 750},
+        // 1.001 x 1000 = 1000.9999999999999 in double, truncated as the dialog does
+        {"-l 1.001 is 1000 ms", {"-l", "1.001", "-c", "1"}, 1, 44100, 16, 1000},
+        {"a negative length is 0 ms", {"-l", "-3"}, 2, 44100, 16, 0},
+    };
+    TempDir dir;
+    const TRACK_DATA_CLASS model = SmallProject(dir);
+    const std::string project = dir.file("p.sbp");
+    SaveProject(model, project);
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<std::string> args = row.options;
+        args.push_back("-q");
+        args.push_back(project);
+        args.push_back(dir.file("out.wav"));
+        const CLI_RESULT r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        EXPECT_EQ(ReadFileBytes(dir.file("out.wav")),
+                  reference::Render(model, row.channels, row.rate, row.bits, row.length_ms));
+    }
+
+    // And byte for byte what Mixdown writes for the project read back.
+    TRACK_DATA_CLASS loaded;
+    loaded.display_interval_ms = 0;
+    VIEW_SCALE v1;
+    VIEW_SCALE v2;
+    ASSERT_TRUE(ReadProject(project.c_str(), &loaded, &v1, &v2));
+    ASSERT_TRUE(Mixdown(&loaded, dir.file("engine.wav").c_str(), fixture::Format(1, 22050, 8), 1500, nullptr));
+    ASSERT_EQ(RunCli({"-q", "-r", "22050", "-c", "1", "-b", "8", project, dir.file("cli.wav")}).status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("cli.wav")), ReadFileBytes(dir.file("engine.wav")));
+}
+
+TEST(RenderCli, InfoDescribesSourcesTracksAndClips)
+{
+    TempDir dir;
+    const TRACK_DATA_CLASS model = SmallProject(dir);
+    const std::string project = dir.file("p.sbp");
+    SaveProject(model, project);
+    const CLI_RESULT r = RunCli({"--info", project});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string expected[] = {
+        dir.file("Src.wav"),
+        dir.file("tone.wav"),
+        "PCM 44100 Hz, 2 ch, 16 bit",
+        "PCM 8000 Hz, 1 ch, 8 bit",
+        "track 1: volume 0.75 / 1, swap",
+        "mute",
+        "clip 0: at 250 ms",
+        "source 1",
+        "first frame 100",
+        "length 22050 frames (0.500 s)",
+        "(0, 0%) (250, 150%) (500, 20%)",
+        "Master volume: 1 / 0.5",
+        "1500 ms",
+    };
+    for (const std::string& text : expected) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_EQ(r.out.find("track 3"), std::string::npos) << "default tracks are left out";
+}
+
+// The real executable, for what only a process shows: exit codes and Ctrl+C.
+class RenderExecutable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* path = std::getenv("SONABIND_RENDER");
+        if (!path) GTEST_SKIP() << "SONABIND_RENDER is not set";
+        exe_ = path;
+    }
+
+    pid_t Start(const std::vector<std::string>& args, const std::string& err_path)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            std::vector<char*> argv{const_cast<char*>(exe_.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(exe_.c_str(), argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    static int ExitStatus(pid_t pid)
+    {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+    std::string exe_;
+};
+
+TEST_F(RenderExecutable, ExitStatusesAndMessages)
+{
+    TempDir dir;
+    const TRACK_DATA_CLASS model = SmallProject(dir);
+    SaveProject(model, dir.file("p.sbp"));
+    struct ROW {
+        const char* label;
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // part of stderr
+    } rows[] = {
+        {"rendered", {"-q", dir.file("p.sbp"), dir.file("out.wav")}, 0, ""},
+        {"usage", {"-c", "5", dir.file("p.sbp"), dir.file("out.wav")}, 2, "-c 5"},
+        {"missing project", {dir.file("none.sbp"), dir.file("out.wav")}, 1, dir.file("none.sbp")},
+        {"missing output folder", {dir.file("p.sbp"), dir.file("no/out.wav")}, 1, dir.file("no/out.wav")},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        const pid_t pid = Start(row.args, dir.file("err.txt"));
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(ExitStatus(pid), row.status);
+        const std::vector<uint8_t> err = ReadFileBytes(dir.file("err.txt"));
+        const std::string text(err.begin(), err.end());
+        if (row.message.empty()) {
+            EXPECT_TRUE(text.empty()) << text;
+        } else {
+            EXPECT_TRUE(IsOneLine(text)) << text;
+            EXPECT_NE(text.find(row.message), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(RenderExecutable, InterruptStopsTheRenderWithStatus130)
+{
+    TempDir dir;
+    TRACK_DATA_CLASS model;
+    // 1000 tracks over one minute of output: far longer to render than the signal takes to arrive.
+    const int32_t src =
+        AddSource(&model, dir.file("s.wav"), 1, 8000, 8, 480000, [](int32_t i, int) { return 100 + i % 50; });
+    for (int32_t t = 0; t < 1000; ++t) AddClip(&model, t, 0, src, 0, 480000);
+    SaveProject(model, dir.file("p.sbp"));
+
+    const std::string out = dir.file("out.wav");
+    const off_t full_size = 44 + 480000;
+    const pid_t pid = Start({"-r", "8000", "-c", "1", "-b", "8", dir.file("p.sbp"), out}, dir.file("err.txt"));
+    ASSERT_GT(pid, 0);
+    struct stat st {};
+    for (int i = 0; i < 20000 && !(stat(out.c_str(), &st) == 0 && st.st_size == full_size); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(st.st_size, full_size);
+    kill(pid, SIGINT);
+    EXPECT_EQ(ExitStatus(pid), 130);
+    const std::vector<uint8_t> err = ReadFileBytes(dir.file("err.txt"));
+    const std::string text(err.begin(), err.end());
+    EXPECT_TRUE(IsOneLine(text)) << text;
+    EXPECT_NE(text.find(out), std::string::npos) << text;
+    EXPECT_NE(text.find("interrupted"), std::string::npos) << text;
+    const std::vector<uint8_t> file = ReadFileBytes(out);
+    ASSERT_EQ(file.size(), static_cast<size_t>(full_size));
+    EXPECT_EQ(file[44], 100) << "the first clip's first frame was rendered";
+}
+
+}  // namespace

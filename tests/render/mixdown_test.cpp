@@ -1,0 +1,698 @@
+#include "render/mixdown.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+#include <random>
+
+#include "model/track_data.h"
+#include "render/mix_fixture.h"
+#include "render/reference_mixdown.h"
+#include "support/wav_builder.h"
+#include "wave/wave_reader.h"
+#include "wave/wave_writer.h"
+
+using fixture::AddClip;
+using fixture::AddConstant;
+using fixture::AddSource;
+using fixture::Format;
+using fixture::OutSample;
+using fixture::RECORDER;
+
+namespace {
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
+{
+    return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (uint32_t(b.at(at + 3)) << 24);
+}
+
+// Staircase: each sample tells its frame, so a wrong source frame shows as a wrong value.
+int32_t Stair(int32_t frame) { return frame - 20000; }
+
+TEST(Mixdown, EmptyAndZeroLengthOutputs)
+{
+    struct ROW {
+        const char* label;
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t bits;
+        int32_t length_ms;
+        bool with_clip;
+        size_t data_bytes;
+        uint8_t fill;
+    } rows[] = {
+        // 2 s x 8000 Hz x 1 byte
+        {"empty 2 s 8-bit mono at 8000 Hz", 1, 8000, 8, 2000, false, 16000, 128},
+        {"0 ms skips the clip", 2, 44100, 16, 0, true, 0, 0},
+        // 3 ms at 11025 Hz: trunc(33.075) = 33 frames of 2 bytes
+        {"16-bit mono silence is zero", 1, 11025, 16, 3, false, 66, 0},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        const int32_t src = AddConstant(&model, dir.file("a.wav"), 8000, 800, 1000);
+        if (row.with_clip) AddClip(&model, 0, 0, src, 0, 800);
+        RECORDER rec;
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(row.channels, row.rate, row.bits),
+                            row.length_ms, &rec));
+        const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
+        ASSERT_EQ(file.size(), 44 + row.data_bytes);
+        EXPECT_EQ(U32At(file, 40), row.data_bytes);
+        EXPECT_EQ(U32At(file, 4), row.data_bytes + 36);
+        for (size_t i = 44; i < file.size(); ++i) ASSERT_EQ(file[i], row.fill) << "byte " << i;
+        EXPECT_EQ(rec.texts, std::vector<std::string>{""});
+    }
+}
+
+TEST(Mixdown, ResamplingTakesTheNearestEarlierFrame)
+{
+    struct ROW {
+        const char* label;
+        uint32_t source_rate;
+        uint32_t out_rate;
+        int32_t offset;         // output frames after the clip's first
+        int32_t source_offset;  // source frames after first_frame
+    } rows[] = {
+        {"44100 to 22050, first frame", 44100, 22050, 0, 0},
+        {"44100 to 22050, next frame skips one", 44100, 22050, 1, 2},
+        {"44100 to 22050, third", 44100, 22050, 2, 4},
+        {"8000 to 22050: 2 x 0.3628 = 0.73", 8000, 22050, 2, 0},
+        {"8000 to 22050: 3 x 0.3628 = 1.09", 8000, 22050, 3, 1},
+        {"48000 to 44100: 11 x 1.0884 = 11.97", 48000, 44100, 11, 11},
+        {"48000 to 44100: 12 x 1.0884 = 13.06", 48000, 44100, 12, 13},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        const int32_t src =
+            AddSource(&model, dir.file("stair.wav"), 1, row.source_rate, 16, 40000, [](int32_t i, int) { return Stair(i); });
+        const int32_t first_frame = 100;
+        AddClip(&model, 0, 1000, src, first_frame, 20000);
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, row.out_rate, 16), 1500, nullptr));
+        const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
+        // pos_ms 1000 is output frame out_rate exactly.
+        const int64_t first = row.out_rate;
+        EXPECT_EQ(OutSample(file, 1, 16, first - 1), 0);
+        EXPECT_EQ(OutSample(file, 1, 16, first + row.offset), Stair(first_frame + row.source_offset));
+    }
+}
+
+TEST(Mixdown, RunningMixIsLimitedAndQuantisedAfterEveryClip)
+{
+    struct ROW {
+        const char* label;
+        uint16_t bits;
+        std::vector<int32_t> clip_values;  // one constant 16-bit source per track, in track order
+        int32_t expected;                  // stored sample (8-bit byte or 16-bit value)
+    } rows[] = {
+        // 30000 + 30000 = 60000, limited to 32767; then 32767 - 30000 = 2767 (not 30000)
+        {"16-bit saturates after the second clip", 16, {30000, 30000, -30000}, 2767},
+        // each 200 stores as 200 / 256 = 0 + 128; summed first it would be 400 / 256 = 1 -> 129
+        {"8-bit requantised between clips", 8, {200, 200}, 128},
+        // 30000 / 256 = 117 -> 245; 245 reads back as 117 x 256 = 29952; + 30000 = 59952 -> 234 + 128 -> 255
+        {"8-bit saturates after the second clip", 8, {30000, 30000}, 255},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        for (size_t t = 0; t < row.clip_values.size(); ++t) {
+            const int32_t src = AddConstant(&model, dir.file("s" + std::to_string(t) + ".wav"), 8000, 8000,
+                                            row.clip_values[t]);
+            AddClip(&model, static_cast<int32_t>(t), 0, src, 0, 8000);
+        }
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, row.bits), 1000, nullptr));
+        const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
+        EXPECT_EQ(OutSample(file, 1, row.bits, 0), row.expected);
+        EXPECT_EQ(OutSample(file, 1, row.bits, 4321), row.expected);
+    }
+}
+
+TEST(Mixdown, MutedTrackIsSilentButItsClipsAreCounted)
+{
+    TempDir dir;
+    TRACK_DATA_CLASS model;
+    const int32_t a = AddConstant(&model, dir.file("a.wav"), 8000, 8000, 1000);
+    const int32_t b = AddConstant(&model, dir.file("b.wav"), 8000, 8000, 100);
+    const int32_t c = AddConstant(&model, dir.file("c.wav"), 8000, 8000, 10);
+    AddClip(&model, 0, 0, a, 0, 8000);
+    AddClip(&model, 1, 0, b, 0, 8000);
+    AddClip(&model, 2, 0, c, 0, 8000);
+    model.tracks[1].mute = 1;
+    RECORDER rec;
+    ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 500, &rec));
+    const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
+    EXPECT_EQ(OutSample(file, 1, 16, 10), 1010);  // 1000 + 10, the muted 100 left out
+    EXPECT_EQ(rec.texts, (std::vector<std::string>{"", "1/3", "3/3"}));
+}
+
+TEST(Mixdown, ChannelsMapThroughSwapAndMasterVolumes)
+{
+    struct ROW {
+        const char* label;
+        uint16_t source_channels;
+        uint16_t out_channels;
+        bool swap;
+        int32_t out0;
+        int32_t out1;
+    } rows[] = {
+        // source ch0 = 1000, ch1 = 2000; master 0.5 / 0.25; track volumes 1
+        {"stereo, not swapped: 1000 x 0.5, 2000 x 0.25", 2, 2, false, 500, 500},
+        {"stereo swapped: ch0 to out1 x master[1], ch1 to out0 x master[0]", 2, 2, true, 1000, 250},
+        {"mono source on stereo output sounds on channel 0", 1, 2, false, 500, 0},
+        {"mono source, swapped: channel 1 only", 1, 2, true, 0, 250},
+        // mono output: 2000 x 0.25 + 1000 x 0.5 = 1000
+        {"stereo source on mono output is the sum", 2, 1, false, 1000, 0},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        const int32_t src = AddSource(&model, dir.file("s.wav"), row.source_channels, 8000, 16, 8000,
+                                      [](int32_t, int ch) { return ch == 0 ? 1000 : 2000; });
+        AddClip(&model, 0, 0, src, 0, 8000);
+        model.tracks[0].swap = row.swap ? 1 : 0;
+        model.master_volume[0] = 0.5;
+        model.master_volume[1] = 0.25;
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(row.out_channels, 8000, 16), 100, nullptr));
+        const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
+        EXPECT_EQ(OutSample(file, row.out_channels, 16, 7, 0), row.out0);
+        if (row.out_channels == 2) {
+            EXPECT_EQ(OutSample(file, 2, 16, 7, 1), row.out1);
+        }
+    }
+}
+
+// Every output sample worked out by hand.
+TEST(Mixdown, HandComputedEnvelopeTrackVolumeAndMonoMix)
+{
+    TempDir dir;
+    TRACK_DATA_CLASS model;
+    const int32_t ch0[8] = {4000, 0, 4000, 0, -4000, 0, 4000, 0};
+    const int32_t src = AddSource(&model, dir.file("s.wav"), 2, 8000, 16, 8,
+                                  [&](int32_t i, int ch) { return ch == 0 ? ch0[i] : 100 * (i + 1); });
+    CLIP_ENTRY& clip = AddClip(&model, 0, 0, src, 0, 8);
+    fixture::SetCurve(&clip.curve[0], {{0, 100}, {500, 0}});
+    model.tracks[0].volume[1] = 0.5;
+    ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 2, nullptr));
+    const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
+    // 2 ms at 8000 Hz = 16 frames. The clip: end_ms = 0 + trunc(8 x 1000 / 8000) = 1 -> frames 0 .. 8.
+    // Channel 0 fades 100 % -> 0 %: x = trunc(d x 500 / 8) = 0, 62, 125, 187, 250, 312, 375, 437,
+    // levels 100, 88, 75, 63, 50, 38, 25, 13; only even d carry sound, at 100, 75, 50, 25 %.
+    // Channel 1 is 100 (i + 1) at 0.5. out = ch1 x 0.5 + ch0 x level.
+    // Frame 8 reads source frame 8, past the 8 frames: silence.
+    const int32_t expected[16] = {50 + 4000, 100, 150 + 3000, 200, 250 - 2000, 300, 350 + 1000, 400,
+                                  0,         0,   0,          0,   0,          0,   0,          0};
+    ASSERT_EQ(file.size(), 44u + 32u);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(OutSample(file, 1, 16, i), expected[i]) << "frame " << i;
+}
+
+// The mono sum is formed as (src1 x e1 + src0 x e0) + out0. With both envelopes at 1 %,
+// src0 = 1, src1 = -1 over an earlier clip's 2: (-0.01 + 0.01) + 2 = 2, where -0.01 + (0.01 + 2)
+// would give 1.9999999999999998 and store 1.
+TEST(Mixdown, MonoMixAddsInItsWrittenOrder)
+{
+    TempDir dir;
+    TRACK_DATA_CLASS model;
+    AddClip(&model, 0, 0, AddConstant(&model, dir.file("two.wav"), 8000, 800, 2), 0, 800);
+    const int32_t pair =
+        AddSource(&model, dir.file("pair.wav"), 2, 8000, 16, 800, [](int32_t, int ch) { return ch == 0 ? 1 : -1; });
+    CLIP_ENTRY& clip = AddClip(&model, 1, 0, pair, 0, 800);
+    fixture::SetCurve(&clip.curve[0], {{0, 1}, {500, 1}});
+    fixture::SetCurve(&clip.curve[1], {{0, 1}, {500, 1}});
+    ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 100, nullptr));
+    EXPECT_EQ(OutSample(ReadFileBytes(dir.file("out.wav")), 1, 16, 10), 2);
+}
+
+TEST(Mixdown, ProgressIsReportedOnEveryChange)
+{
+    TempDir dir;
+    TRACK_DATA_CLASS model;
+    const int32_t src = AddConstant(&model, dir.file("a.wav"), 8000, 15000, 500);
+    // The output's end cuts the clip: 25 ms at 8000 Hz = 200 frames, so frames 0 .. 199, span 199.
+    AddClip(&model, 0, 0, src, 0, 15000);
+    model.tracks.emplace_back();
+    RECORDER rec;
+    std::vector<int64_t> polls_at;  // polls made before each report: the frame it is reported for
+    rec.on_progress = [&](int32_t) { polls_at.push_back(rec.polls); };
+    ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 25, &rec));
+    std::vector<int32_t> expected;
+    for (int32_t p = 0; p <= 100; ++p) expected.push_back(p);
+    ASSERT_EQ(rec.percents, expected);  // 0 at the start, each change once; 100 is not repeated
+    struct ROW {
+        int32_t percent;
+        int64_t frame;  // first J with J x 100 / 199 >= percent
+    } rows[] = {{0, 0}, {1, 2}, {2, 4}, {50, 100}, {99, 198}, {100, 199}};
+    for (const ROW& row : rows) EXPECT_EQ(polls_at[row.percent], row.frame) << row.percent << " %";
+    EXPECT_EQ(rec.texts, (std::vector<std::string>{"", "1/1"}));
+    EXPECT_EQ(rec.polls, 200);
+}
+
+TEST(Mixdown, CancelFinishesThePolledFrameThenStops)
+{
+    struct ROW {
+        const char* label;
+        bool use_flag;
+        int64_t cancel_at_poll;   // with the virtual poll
+        int32_t flag_at_percent;  // with the flag: raised when this percent is reported
+        int32_t rendered;         // frames that carry sound
+    } rows[] = {
+        {"virtual poll true at the 10th frame", false, 10, 0, 10},
+        {"virtual poll true at the first frame", false, 1, 0, 1},
+        // span 7999: percent 50 is first reported at J = 4000 (3999 x 100 / 7999 = 49), whose poll
+        // then sees the flag; frames 0 .. 4000 are rendered.
+        {"atomic flag raised at 50 %", true, 0, 50, 4001},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        const int32_t src =
+            AddSource(&model, dir.file("stair.wav"), 1, 8000, 16, 30000, [](int32_t i, int) { return i + 1; });
+        // Clips of 15000 frames cut by the output's end at 1000 ms: frames 0 .. 7999.
+        AddClip(&model, 0, 0, src, 0, 15000);
+        AddClip(&model, 1, 0, src, 100, 15000);
+        RECORDER rec;
+        std::atomic<bool> flag{false};
+        if (row.use_flag) {
+            rec.UseCancelFlag(&flag);
+            rec.on_progress = [&](int32_t p) {
+                if (p == row.flag_at_percent) flag = true;
+            };
+        }
+        rec.cancel_at = row.cancel_at_poll;
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 1000, &rec));
+        const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
+        ASSERT_EQ(file.size(), 44u + 2u * 8000u);
+        for (int32_t j = 0; j < 8000; ++j) {
+            const int32_t want = j < row.rendered ? j + 1 : 0;
+            ASSERT_EQ(OutSample(file, 1, 16, j), want) << "frame " << j;
+        }
+        EXPECT_EQ(rec.texts, (std::vector<std::string>{"", "1/2"}));  // the second clip never starts
+        EXPECT_EQ(rec.polls, row.use_flag ? 0 : row.cancel_at_poll);
+        EXPECT_NE(rec.percents.back(), 100);
+    }
+}
+
+TEST(Mixdown, ClipsThatCannotSoundAreSkipped)
+{
+    struct ROW {
+        const char* label;
+        std::function<void(TRACK_DATA_CLASS*, const TempDir&)> build;
+    } rows[] = {
+        {"clip starts after the output's end",
+         [](TRACK_DATA_CLASS* m, const TempDir& d) {
+             AddClip(m, 0, 1500, AddConstant(m, d.file("a.wav"), 8000, 8000, 1000), 0, 8000);
+         }},
+        {"missing source file",
+         [](TRACK_DATA_CLASS* m, const TempDir& d) {
+             const int32_t s = AddConstant(m, d.file("gone.wav"), 8000, 8000, 1000);
+             std::remove(d.file("gone.wav").c_str());
+             AddClip(m, 0, 0, s, 0, 8000);
+         }},
+        {"24-bit source",
+         [](TRACK_DATA_CLASS* m, const TempDir& d) {
+             std::vector<uint8_t> data(3 * 8000, 0x40);
+             WriteFileBytes(d.file("w24.wav"), BuildRiff({{"fmt ", FmtBytes(1, 1, 8000, 24)}, {"data", data}}));
+             WAVE_ENTRY slot;
+             slot.path = d.file("w24.wav");
+             slot.format = Format(1, 8000, 24);
+             slot.format.format_tag = 1;
+             slot.frame_count = 8000;
+             m->sources.push_back(slot);
+             AddClip(m, 0, 0, 0, 0, 8000);
+         }},
+        {"source index outside the slots",
+         [](TRACK_DATA_CLASS* m, const TempDir& d) {
+             AddConstant(m, d.file("a.wav"), 8000, 8000, 1000);
+             AddClip(m, 0, 0, 1, 0, 8000);
+             AddClip(m, 0, 0, -1, 0, 8000);
+         }},
+        {"slot whose rate is 0 has no length in time",
+         [](TRACK_DATA_CLASS* m, const TempDir& d) {
+             const int32_t s = AddConstant(m, d.file("a.wav"), 8000, 8000, 1000);
+             m->sources[s].format.sample_rate = 0;
+             CLIP_ENTRY& c = AddClip(m, 0, 0, s, 0, 8000);
+             c.end_ms = 900;  // stale from an earlier run
+         }},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        row.build(&model, dir);
+        RECORDER rec;
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 1000, &rec));
+        const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
+        ASSERT_EQ(file.size(), 44u + 16000u);
+        for (size_t i = 44; i < file.size(); ++i) ASSERT_EQ(file[i], 0) << "byte " << i;
+        EXPECT_EQ(rec.texts, std::vector<std::string>{""});
+    }
+}
+
+TEST(Mixdown, SourceWindowOutsideTheDataAndBeforeTimeZero)
+{
+    struct ROW {
+        const char* label;
+        int32_t pos_ms;
+        int32_t first_frame;
+        uint32_t length;
+        int32_t frame;     // output frame checked
+        int32_t expected;  // its value: Stair(source frame) or 0
+    } rows[] = {
+        // first = -4000: output frame 0 is 4000 frames into the clip
+        {"negative position: frame 0 is 4000 frames in", -500, 10, 8000, 0, Stair(4010)},
+        {"negative position keeps the clip's place", -500, 10, 8000, 3000, Stair(7010)},
+        // end = -500 + 1000 = 500 ms -> last frame 4000; 4001 is past the clip
+        {"negative position ends where it would", -500, 10, 8000, 4001, 0},
+        {"negative first frame is silent before frame 0", 0, -5, 8000, 4, 0},
+        {"negative first frame reaches source frame 0", 0, -5, 8000, 5, Stair(0)},
+        // the source has 10000 frames; the clip asks for 16000 from 5000
+        {"last source frame sounds", 0, 5000, 16000, 4999, Stair(9999)},
+        {"frames past the source's end are silent", 0, 5000, 16000, 5000, 0},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        const int32_t src =
+            AddSource(&model, dir.file("stair.wav"), 1, 8000, 16, 10000, [](int32_t i, int) { return Stair(i); });
+        AddClip(&model, 0, row.pos_ms, src, row.first_frame, row.length);
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 3000, nullptr));
+        EXPECT_EQ(OutSample(ReadFileBytes(dir.file("out.wav")), 1, 16, row.frame), row.expected);
+    }
+}
+
+TEST(Mixdown, ReturnsFalseWhenTheOutputCannotBeMade)
+{
+    struct ROW {
+        const char* label;
+        const char* name;  // under the temp folder
+        PCM_FORMAT format;
+        int32_t length_ms;
+    } rows[] = {
+        {"folder does not exist", "missing/out.wav", Format(2, 44100, 16), 1000},
+        {"three channels", "out.wav", Format(3, 44100, 16), 1000},
+        {"24 bits", "out.wav", Format(2, 44100, 24), 1000},
+        {"rate 0", "out.wav", Format(2, 0, 16), 1000},
+        // 2^31 ms at 48000 Hz x 4 bytes is far past the 32-bit sizes of a WAV file
+        {"too long for a WAV file", "out.wav", Format(2, 48000, 16), std::numeric_limits<int32_t>::max()},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        AddClip(&model, 0, 0, AddConstant(&model, dir.file("a.wav"), 8000, 8000, 1000), 0, 8000);
+        EXPECT_FALSE(Mixdown(&model, dir.file(row.name).c_str(), row.format, row.length_ms, nullptr));
+    }
+}
+
+TEST(Mixdown, ReturnsFalseWhenTheFileSystemRefusesTheWrite)
+{
+    TempDir dir;
+    TRACK_DATA_CLASS model;
+    AddClip(&model, 0, 0, AddConstant(&model, dir.file("a.wav"), 8000, 8000, 1000), 0, 8000);
+    const std::string out = dir.file("out.wav");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // 1 s of 16-bit stereo at 44100 Hz is 176444 bytes, far over the limit.
+        const bool ok = Mixdown(&model, out.c_str(), Format(2, 44100, 16), 1000, nullptr);
+        _exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "Mixdown reported success on a refused write";
+}
+
+TEST(Mixdown, SetsEachClipsEnd)
+{
+    TempDir dir;
+    TRACK_DATA_CLASS model;
+    const int32_t src = AddConstant(&model, dir.file("a.wav"), 44100, 100, 0);
+    AddClip(&model, 0, 250, src, 0, 66150).end_ms = -7;          // 66150 / 44.1 = 1500 ms
+    AddClip(&model, 1, std::numeric_limits<int32_t>::max() - 10, src, 0, 44100);  // clamped, no overflow
+    ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 8), 10, nullptr));
+    EXPECT_EQ(model.tracks[0].clips[0].end_ms, 1750);
+    EXPECT_EQ(model.tracks[1].clips[0].end_ms, std::numeric_limits<int32_t>::max());
+}
+
+// Projects of every kind rendered by the engine and by the frame-by-frame reference.
+struct RANDOM_CASE {
+    const char* label;
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+    uint32_t seed;
+    int32_t length_ms;
+};
+
+void BuildRandomProject(TRACK_DATA_CLASS* model, const TempDir& dir, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    auto uniform = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    struct SRC {
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t bits;
+        int32_t frames;
+    } sources[] = {
+        {2, 44100, 16, 70000},  // 280000 bytes: three blocks
+        {1, 22050, 8, 30000},
+        {1, 48000, 16, 120000},
+        {2, 8000, 8, 9000},
+        {2, 11025, 16, 26000},
+    };
+    int32_t n = 0;
+    for (const SRC& s : sources) {
+        std::mt19937 noise(seed * 31 + n);
+        AddSource(model, dir.file("src" + std::to_string(n++) + ".wav"), s.channels, s.rate, s.bits, s.frames,
+                  [&](int32_t i, int ch) -> int32_t {
+                      if (s.bits == 8) return static_cast<int32_t>(noise() & 0xff);
+                      // Loud noise with a slow ramp, so gains above 1 saturate now and then.
+                      return static_cast<int32_t>(noise() % 40000) - 20000 + (ch ? -i : i) % 12000;
+                  });
+    }
+    model->tracks.resize(static_cast<size_t>(uniform(2, 6)));
+    for (int32_t t = 0; t < model->track_count(); ++t) {
+        const int32_t clips = static_cast<int32_t>(uniform(0, 4));
+        for (int32_t c = 0; c < clips; ++c) {
+            int32_t source = static_cast<int32_t>(uniform(0, n - 1));
+            if (uniform(0, 15) == 0) source = n;  // now and then a slot that does not exist
+            const int32_t frames = source < n ? sources[source].frames : 1000;
+            const int32_t first_frame = static_cast<int32_t>(uniform(-60, frames - 1));
+            const uint32_t length = static_cast<uint32_t>(uniform(0, frames + frames / 4));
+            CLIP_ENTRY& clip = AddClip(model, t, static_cast<int32_t>(uniform(-400, 2600)), source, first_frame, length);
+            for (VOLUME_CURVE& curve : clip.curve) {
+                if (uniform(0, 2) == 0) continue;  // keep the default
+                std::vector<CURVE_POINT> points{{0, static_cast<int32_t>(uniform(0, 300))}};
+                int32_t pos = 0;
+                const int32_t extra = static_cast<int32_t>(uniform(0, 18));
+                for (int32_t k = 0; k < extra && pos < 499; ++k) {
+                    pos = static_cast<int32_t>(uniform(pos + 1, std::min(499, pos + 60)));
+                    points.push_back({pos, static_cast<int32_t>(uniform(0, 300))});
+                }
+                points.push_back({500, static_cast<int32_t>(uniform(0, 300))});
+                fixture::SetCurve(&curve, points);
+            }
+        }
+        TRACK_ENTRY& track = model->tracks[t];
+        track.volume[0] = real(0.0, 3.0);
+        track.volume[1] = real(0.0, 3.0);
+        track.swap = uniform(0, 2) == 0;
+        track.mute = uniform(0, 6) == 0;
+    }
+    model->master_volume[0] = real(0.2, 1.8);
+    model->master_volume[1] = real(0.2, 1.8);
+}
+
+TEST(Mixdown, MatchesTheFrameByFrameReference)
+{
+    const RANDOM_CASE cases[] = {
+        {"16-bit stereo 44100", 2, 44100, 16, 1, 3000},
+        {"16-bit stereo 48000", 2, 48000, 16, 2, 2800},
+        {"16-bit mono 22050", 1, 22050, 16, 3, 3100},
+        {"8-bit mono 8000", 1, 8000, 8, 4, 3000},
+        {"8-bit stereo 11025", 2, 11025, 8, 5, 2900},
+        {"8-bit mono 11025, odd data size", 1, 11025, 8, 6, 2999},  // 33063 frames
+        {"16-bit mono 12000", 1, 12000, 16, 7, 3000},
+        {"8-bit stereo 44100", 2, 44100, 8, 8, 2500},
+        {"16-bit stereo 16000", 2, 16000, 16, 9, 3000},
+        {"16-bit stereo 24000", 2, 24000, 16, 10, 3000},
+    };
+    for (const RANDOM_CASE& rc : cases) {
+        SCOPED_TRACE(rc.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        BuildRandomProject(&model, dir, rc.seed);
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(rc.channels, rc.rate, rc.bits),
+                            rc.length_ms, nullptr));
+        const std::vector<uint8_t> got = ReadFileBytes(dir.file("out.wav"));
+        const std::vector<uint8_t> want = reference::Render(model, rc.channels, rc.rate, rc.bits, rc.length_ms);
+        ASSERT_EQ(got.size(), want.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+TEST(Mixdown, MatchesTheReferenceWithOddGainsAndCurves)
+{
+    struct ROW {
+        const char* label;
+        std::function<void(TRACK_DATA_CLASS*)> tweak;
+    } rows[] = {
+        {"infinite master volume", [](TRACK_DATA_CLASS* m) { m->master_volume[0] = INFINITY; }},
+        {"NaN track volume", [](TRACK_DATA_CLASS* m) { m->tracks[0].volume[1] = NAN; }},
+        {"huge gains", [](TRACK_DATA_CLASS* m) { m->tracks[0].volume[0] = 1e300; }},
+        {"curve count above 20 and repeated positions",
+         [](TRACK_DATA_CLASS* m) {
+             VOLUME_CURVE& c = m->tracks[0].clips[0].curve[0];
+             c.count = 1000;
+             for (int k = 0; k < CURVE_MAX_POINTS; ++k) c.points[k] = {k * 10 - (k % 3 == 0 ? 10 : 0), 40 + k * 11};
+         }},
+        {"clip of length 0", [](TRACK_DATA_CLASS* m) { m->tracks[0].clips[0].length = 0; }},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        const int32_t src = AddSource(&model, dir.file("s.wav"), 2, 22050, 16, 30000,
+                                      [](int32_t i, int ch) { return (i * 37 + ch * 5000) % 30000 - 15000; });
+        AddClip(&model, 0, 100, src, 50, 26000);
+        AddClip(&model, 1, 0, src, 0, 30000);
+        row.tweak(&model);
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(2, 32000, 16), 1600, nullptr));
+        EXPECT_EQ(ReadFileBytes(dir.file("out.wav")), reference::Render(model, 2, 32000, 16, 1600));
+    }
+}
+
+TEST(FetchBlock, LoadsFromTheMissedFrameAndWritesBack)
+{
+    TempDir dir;
+    // 30000 frames of 4 bytes: 120000 bytes, more than one 100000-byte block.
+    std::vector<int32_t> samples;
+    for (int32_t i = 0; i < 30000; ++i) {
+        samples.push_back(i % 1000);
+        samples.push_back(-(i % 1000));
+    }
+    WriteFileBytes(dir.file("s.wav"), BuildPcmWav(2, 44100, 16, samples));
+    WAVE_STREAM stream;
+    ASSERT_TRUE(OpenWaveStream(dir.file("s.wav").c_str(), &stream));
+    FRAME_BLOCK block;
+    block.buffer.resize(BLOCK_CAPACITY_BYTES);
+
+    struct STEP {
+        const char* label;
+        int32_t frame;
+        int32_t key;
+        bool result;
+        int32_t start;   // expected afterwards
+        int32_t length;
+    } steps[] = {
+        {"first fetch", 10, 3, true, 40, 100000},
+        {"inside the block: kept", 25009, 3, true, 40, 100000},
+        {"just past it: begins at the missed frame", 25010, 3, true, 100040, 19960},
+        {"other key reloads", 25010, 4, true, 100040, 19960},
+        {"last frame", 29999, 4, true, 100040, 19960},
+        {"past the end: refused, unchanged", 30000, 4, false, 100040, 19960},
+        {"negative: refused, unchanged", -1, 4, false, 100040, 19960},
+        {"earlier frame reloads", 0, 4, true, 0, 100000},
+    };
+    for (const STEP& step : steps) {
+        SCOPED_TRACE(step.label);
+        EXPECT_EQ(FetchBlock(&block, step.frame, step.key, &stream, false), step.result);
+        EXPECT_EQ(block.start, step.start);
+        EXPECT_EQ(block.length, step.length);
+    }
+    // Frame 25010's channel 0 is 10 (25010 mod 1000) at byte 0 of the block loaded from it.
+    ASSERT_TRUE(FetchBlock(&block, 25010, 4, &stream, false));
+    EXPECT_EQ(block.buffer[0], 10);
+    CloseWaveStream(&stream);
+
+    // A block holding a frame count that does not fill the capacity takes whole frames only.
+    FRAME_BLOCK small;
+    small.capacity = 10;
+    small.buffer.resize(10);
+    ASSERT_TRUE(OpenWaveStream(dir.file("s.wav").c_str(), &stream));
+    ASSERT_TRUE(FetchBlock(&small, 0, 0, &stream, false));
+    EXPECT_EQ(small.length, 8);
+    CloseWaveStream(&stream);
+
+    // Write back: a changed block reaches the file when another frame is fetched.
+    WAVE_STREAM out;
+    out.format = Format(1, 8000, 16);
+    out.frame_bytes = 2;
+    out.frame_count = 60000;
+    ASSERT_TRUE(CreateWaveStream(dir.file("out.wav").c_str(), &out));
+    FRAME_BLOCK ob;
+    ob.buffer.resize(BLOCK_CAPACITY_BYTES);
+    ASSERT_TRUE(FetchBlock(&ob, 5, -1, &out, true));
+    ob.buffer[0] = 0x34;
+    ob.buffer[1] = 0x12;
+    ASSERT_TRUE(FetchBlock(&ob, 59000, -1, &out, true));
+    CloseWaveStream(&out);
+    const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
+    EXPECT_EQ(OutSample(file, 1, 16, 5), 0x1234);
+    EXPECT_EQ(OutSample(file, 1, 16, 4), 0);
+}
+
+TEST(ProjectEndMs, IsTheEndOfTheLatestClip)
+{
+    struct ROW {
+        const char* label;
+        std::function<void(TRACK_DATA_CLASS*)> build;
+        int32_t expected;
+    } rows[] = {
+        {"no clips", [](TRACK_DATA_CLASS* m) { m->tracks.resize(3); }, 0},
+        // 66150 frames at 44100 Hz = 1500 ms, plus 250
+        {"one clip", [](TRACK_DATA_CLASS* m) { AddClip(m, 0, 250, 0, 0, 66150); }, 1750},
+        {"latest over tracks, not the last added",
+         [](TRACK_DATA_CLASS* m) {
+             AddClip(m, 0, 0, 1, 0, 16000);  // 8000 Hz: 2000 ms
+             AddClip(m, 3, 100, 0, 0, 441);  // 110 ms
+         },
+         2000},
+        {"invalid sources ignored",
+         [](TRACK_DATA_CLASS* m) {
+             AddClip(m, 0, 100, 0, 0, 441);
+             AddClip(m, 0, 90000, 5, 0, 441);
+             AddClip(m, 0, 90000, -1, 0, 441);
+         },
+         110},
+        {"rate 0 ignored", [](TRACK_DATA_CLASS* m) { AddClip(m, 0, 5000, 2, 0, 100); }, 0},
+        {"ends before 0 give 0", [](TRACK_DATA_CLASS* m) { AddClip(m, 0, -9000, 0, 0, 441); }, 0},
+        {"clamped to int32",
+         [](TRACK_DATA_CLASS* m) { AddClip(m, 0, std::numeric_limits<int32_t>::max(), 0, 0, 44100); },
+         std::numeric_limits<int32_t>::max()},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TRACK_DATA_CLASS model;
+        for (uint32_t rate : {44100u, 8000u, 0u}) {
+            WAVE_ENTRY slot;
+            slot.path = "/nowhere.wav";
+            slot.format.sample_rate = rate;
+            model.sources.push_back(slot);
+        }
+        row.build(&model);
+        EXPECT_EQ(ProjectEndMs(model), row.expected);
+    }
+}
+
+}  // namespace
