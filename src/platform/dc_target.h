@@ -68,10 +68,9 @@ DC_TARGET* TargetOfDC(HDC dc);
 QImage* BitmapImage(HBITMAP bitmap);
 
 // Brushes made from system colour indexes ((HBRUSH)(COLOR_BTNFACE + 1)) are resolved through this
-// source when one is installed (tests), else through GetSysColor when the window side is linked in;
-// without either they paint nothing.
+// source, which the window side installs; without one FillRect refuses them. Returns the previous one.
 using SYS_COLOR_SOURCE = COLORREF (*)(int index);
-void SetSysColorSource(SYS_COLOR_SOURCE source);
+SYS_COLOR_SOURCE SetSysColorSource(SYS_COLOR_SOURCE source);
 
 // The Qt font of an HFONT (for the Qt-backed controls' WM_SETFONT and the dialog units); false when
 // stale or not a font. Fonts are made with QFont::NoAntialias and the face map applied.

@@ -5,9 +5,6 @@
 #include <cstring>
 #include <unordered_map>
 
-// The window side's colours, when it is linked in: drawing-only programs and tests do without.
-DWORD GetSysColor(int index) __attribute__((weak));
-
 namespace {
 
 // Handles are numbered from one counter and never reused, so a stale handle is never mistaken for a
@@ -163,19 +160,17 @@ bool SysColorBrushPixel(HBRUSH brush, uint32_t* pixel) {
     uintptr_t value = HandleValue(brush);
     // COLOR_xxx + 1 for the indexes the layer knows (0 .. 30).
     if (value == 0 || value > 31) return false;
-    int index = static_cast<int>(value) - 1;
-    if (SYS_COLOR_SOURCE source = State().sys_color) {
-        *pixel = PixelOfColor(source(index));
-        return true;
-    }
-    if (GetSysColor) {
-        *pixel = PixelOfColor(GetSysColor(index));
-        return true;
-    }
-    return false;
+    SYS_COLOR_SOURCE source = State().sys_color;
+    if (!source) return false;
+    *pixel = PixelOfColor(source(static_cast<int>(value) - 1));
+    return true;
 }
 
-void SetSysColorSource(SYS_COLOR_SOURCE source) { State().sys_color = source; }
+SYS_COLOR_SOURCE SetSysColorSource(SYS_COLOR_SOURCE source) {
+    SYS_COLOR_SOURCE previous = State().sys_color;
+    State().sys_color = source;
+    return previous;
+}
 
 IMAGE_TARGET::IMAGE_TARGET(QImage* image, int origin_x, int origin_y, const RECT& clip, int width,
                            int height)

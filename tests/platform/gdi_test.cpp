@@ -386,11 +386,16 @@ TEST_F(GdiTest, FillRectCoversLeftTopInclusiveRightBottomExclusive) {
 
 TEST_F(GdiTest, SystemColourBrushesResolveThroughTheInstalledSource) {
     CANVAS canvas(2, 1);
-    SetSysColorSource([](int index) -> COLORREF { return index == 15 ? RGB(192, 192, 192) : RGB(1, 2, 3); });
+    SYS_COLOR_SOURCE previous =
+        SetSysColorSource([](int index) -> COLORREF { return index == 15 ? RGB(192, 192, 192) : RGB(1, 2, 3); });
     RECT cell{0, 0, 1, 1};
     EXPECT_EQ(FillRect(canvas.dc(), &cell, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1))), 1);
     EXPECT_EQ(GetPixel(canvas.dc(), 0, 0), RGB(192, 192, 192));
     SetSysColorSource(nullptr);
+    SetPixel(canvas.dc(), 0, 0, BLUE);
+    EXPECT_EQ(FillRect(canvas.dc(), &cell, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1))), 0);
+    EXPECT_EQ(GetPixel(canvas.dc(), 0, 0), BLUE);  // no source: refused, nothing painted
+    SetSysColorSource(previous);
 }
 
 TEST_F(GdiTest, PixelsRoundTripAndOutsidePointsAreRefused) {
