@@ -347,6 +347,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     WND* w = FromHandle(hwnd);
     if (!w || !paint)
         return nullptr;
+    // A parent that does not clip its children may have painted over this window's frame.
+    DrawNonClient(w);
     QRect b = w->update.boundingRect();
     paint->rcPaint = b.isEmpty() ? RECT{} : RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
     w->update = QRegion();
