@@ -1,8 +1,14 @@
 #include "render/mixdown.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/conversions.h"
 #include "model/track_data.h"
@@ -80,8 +86,7 @@ struct RUN {
     int64_t first = 0;        // the clip's first output frame, possibly negative
     double ratio = 0.0;       // source rate / output rate
     int64_t first_frame = 0;  // the clip's first source frame
-    int64_t j_limit = 0;      // last output frame of the run
-    int64_t s_limit = 0;      // last source frame of the run
+    int64_t j_end = 0;        // last output frame of the run, inclusive
     const uint8_t* src = nullptr;  // source block and its first frame (unused for silence)
     int64_t src_base = 0;
     uint8_t* out = nullptr;   // output block and its first frame
@@ -98,38 +103,59 @@ inline int64_t SourceFrame(int64_t j, int64_t first, double ratio, int64_t first
     return static_cast<int64_t>(TruncClamp(static_cast<double>(j - first) * ratio)) + first_frame;
 }
 
-// Mixes frames j .. while inside the run; SRC_BITS 0 is a stretch of silent source frames.
-// Returns the next frame to render; sets *cancelled after finishing the frame whose poll asked.
-template <int SRC_BITS, int SRC_CH, int OUT_BITS, int OUT_CH>
+// BOUNDED runs have been shown to keep every value finite and well inside int32 (finite gains
+// of moderate size, source positions below 2^31), where a plain conversion truncates exactly
+// as TruncClamp does; other runs take the full rule.
+template <bool BOUNDED>
+inline int32_t ToInt32(double v)
+{
+    return BOUNDED ? static_cast<int32_t>(v) : TruncClamp(v);
+}
+
+// Mixes output frames j .. r.j_end; SRC_BITS 0 is a stretch of silent source frames. Returns the
+// next frame to render; sets *cancelled after finishing the frame whose poll asked.
+template <int SRC_BITS, int SRC_CH, int OUT_BITS, int OUT_CH, bool BOUNDED>
 int64_t MixRun(const RUN& r, int64_t j, bool* cancelled)
 {
     constexpr int SRC_FRAME = SRC_BITS / 8 * SRC_CH;
     constexpr int OUT_FRAME = OUT_BITS / 8 * OUT_CH;
-    for (; j <= r.j_limit; ++j) {
-        const int64_t s = SourceFrame(j, r.first, r.ratio, r.first_frame);
-        if (s > r.s_limit) break;
-        const bool stop = r.state->Poll();
+    // Locals, because stores through the byte pointers could otherwise alias every field.
+    const int64_t first = r.first;
+    const double ratio = r.ratio;
+    const int64_t src_index = r.first_frame - r.src_base;
+    const uint8_t* const src = r.src;
+    uint8_t* const out = r.out + (j - r.out_base) * OUT_FRAME;
+    const int64_t j_end = r.j_end;
+    const double e0 = r.e0;
+    const double e1 = r.e1;
+    const bool swap = r.swap;
+    const std::atomic<bool>* const flag = r.state->cancel_flag;
+    MIXDOWN_PROGRESS* const progress = r.state->progress;
+    uint8_t* q = out;
+    for (; j <= j_end; ++j, q += OUT_FRAME) {
+        const bool stop = flag ? flag->load(std::memory_order_relaxed)
+                               : (progress != nullptr && progress->CancelRequested());
         int32_t src0 = 0;
         int32_t src1 = 0;
         if (SRC_BITS != 0) {
-            const uint8_t* p = r.src + (s - r.src_base) * SRC_FRAME;
+            const int64_t k = ToInt32<BOUNDED>(static_cast<double>(j - first) * ratio) + src_index;
+            const uint8_t* p = src + k * SRC_FRAME;
             src0 = ReadSample<SRC_BITS>(p);
             if (SRC_CH == 2) src1 = ReadSample<SRC_BITS>(p + SRC_BITS / 8);
         }
-        uint8_t* q = r.out + (j - r.out_base) * OUT_FRAME;
         const int32_t out0 = ReadSample<OUT_BITS>(q);
         const int32_t out1 = OUT_CH == 2 ? ReadSample<OUT_BITS>(q + OUT_BITS / 8) : 0;
-        const double p0 = src0 * r.e0;
-        const double p1 = src1 * r.e1;
+        const double p0 = src0 * e0;
+        const double p1 = src1 * e1;
         if (OUT_CH == 1) {
             // Written order: src1 x e1 + src0 x e0 + out0, left to right.
-            WriteSample<OUT_BITS>(q, TruncClamp(p1 + p0 + out0));
-        } else if (!r.swap) {
-            WriteSample<OUT_BITS>(q, TruncClamp(out0 + p0));
-            WriteSample<OUT_BITS>(q + OUT_BITS / 8, TruncClamp(out1 + p1));
+            WriteSample<OUT_BITS>(q, ToInt32<BOUNDED>(p1 + p0 + out0));
+        } else if (!swap) {
+            WriteSample<OUT_BITS>(q, ToInt32<BOUNDED>(out0 + p0));
+            WriteSample<OUT_BITS>(q + OUT_BITS / 8, ToInt32<BOUNDED>(out1 + p1));
         } else {
-            WriteSample<OUT_BITS>(q, TruncClamp(out0 + p1));
-            WriteSample<OUT_BITS>(q + OUT_BITS / 8, TruncClamp(out1 + p0));
+            WriteSample<OUT_BITS>(q, ToInt32<BOUNDED>(out0 + p1));
+            WriteSample<OUT_BITS>(q + OUT_BITS / 8, ToInt32<BOUNDED>(out1 + p0));
         }
         if (stop) {
             *cancelled = true;
@@ -141,25 +167,111 @@ int64_t MixRun(const RUN& r, int64_t j, bool* cancelled)
 
 using MIX_RUN_FN = int64_t (*)(const RUN&, int64_t, bool*);
 
-template <int OUT_BITS, int OUT_CH>
+#if defined(__SSE2__)
+// The common case, 16-bit sources into 16-bit stereo in a bounded run, with both channels in
+// one register: the lane operations are the scalar IEEE operations, cvttpd2dq truncates like
+// the plain conversion, and the signed pack limits to -32768 .. 32767 as the store does.
+// With equal rates the source frame is j - first + first_frame, which is what the exact
+// product by 1.0 gives.
+template <int SRC_CH, bool SAME_RATE>
+int64_t MixRunStereo16(const RUN& r, int64_t j, bool* cancelled)
+{
+    constexpr int SRC_FRAME = 2 * SRC_CH;
+    const int64_t first = r.first;
+    const double ratio = r.ratio;
+    const int64_t src_index = r.first_frame - r.src_base;
+    const uint8_t* const src = r.src;
+    uint8_t* q = r.out + (j - r.out_base) * 4;
+    const int64_t j_end = r.j_end;
+    const __m128d gains = _mm_set_pd(r.e1, r.e0);  // lane 0: e0, lane 1: e1
+    const bool swap = r.swap;
+    const std::atomic<bool>* const flag = r.state->cancel_flag;
+    MIXDOWN_PROGRESS* const progress = r.state->progress;
+    for (; j <= j_end; ++j, q += 4) {
+        const bool stop = flag ? flag->load(std::memory_order_relaxed)
+                               : (progress != nullptr && progress->CancelRequested());
+        const int64_t k = SAME_RATE ? (j - first) + src_index
+                                    : static_cast<int32_t>(static_cast<double>(j - first) * ratio) + src_index;
+        int32_t src_bits;
+        if (SRC_CH == 2) {
+            std::memcpy(&src_bits, src + k * SRC_FRAME, 4);
+        } else {
+            uint16_t mono;
+            std::memcpy(&mono, src + k * SRC_FRAME, 2);
+            src_bits = mono;
+        }
+        int32_t out_bits;
+        std::memcpy(&out_bits, q, 4);
+        // Sign-extend the two 16-bit samples of each word to 32 bits, then to doubles.
+        const __m128i s16 = _mm_cvtsi32_si128(src_bits);
+        const __m128i o16 = _mm_cvtsi32_si128(out_bits);
+        const __m128d sd = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(s16, s16), 16));
+        const __m128d od = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(o16, o16), 16));
+        __m128d products = _mm_mul_pd(sd, gains);
+        if (swap) products = _mm_shuffle_pd(products, products, 1);
+        const __m128i mixed = _mm_cvttpd_epi32(_mm_add_pd(od, products));
+        const int32_t stored = _mm_cvtsi128_si32(_mm_packs_epi32(mixed, mixed));
+        std::memcpy(q, &stored, 4);
+        if (stop) {
+            *cancelled = true;
+            return j + 1;
+        }
+    }
+    return j;
+}
+#endif
+
+template <int OUT_BITS, int OUT_CH, bool BOUNDED>
 MIX_RUN_FN PickForOutput(int src_bits, int src_channels)
 {
-    if (src_bits == 0) return &MixRun<0, 1, OUT_BITS, OUT_CH>;
+    if (src_bits == 0) return &MixRun<0, 1, OUT_BITS, OUT_CH, BOUNDED>;
     if (src_bits == 8) {
-        return src_channels == 1 ? &MixRun<8, 1, OUT_BITS, OUT_CH> : &MixRun<8, 2, OUT_BITS, OUT_CH>;
+        return src_channels == 1 ? &MixRun<8, 1, OUT_BITS, OUT_CH, BOUNDED>
+                                 : &MixRun<8, 2, OUT_BITS, OUT_CH, BOUNDED>;
     }
-    return src_channels == 1 ? &MixRun<16, 1, OUT_BITS, OUT_CH> : &MixRun<16, 2, OUT_BITS, OUT_CH>;
+    return src_channels == 1 ? &MixRun<16, 1, OUT_BITS, OUT_CH, BOUNDED> : &MixRun<16, 2, OUT_BITS, OUT_CH, BOUNDED>;
+}
+
+template <bool BOUNDED>
+MIX_RUN_FN PickWithBound(int src_bits, int src_channels, int out_bits, int out_channels)
+{
+    if (out_bits == 8) {
+        return out_channels == 1 ? PickForOutput<8, 1, BOUNDED>(src_bits, src_channels)
+                                 : PickForOutput<8, 2, BOUNDED>(src_bits, src_channels);
+    }
+    return out_channels == 1 ? PickForOutput<16, 1, BOUNDED>(src_bits, src_channels)
+                             : PickForOutput<16, 2, BOUNDED>(src_bits, src_channels);
 }
 
 // src_bits 0 picks the silent loop.
-MIX_RUN_FN PickMixRun(int src_bits, int src_channels, int out_bits, int out_channels)
+MIX_RUN_FN PickMixRun(int src_bits, int src_channels, int out_bits, int out_channels, bool bounded)
 {
-    if (out_bits == 8) {
-        return out_channels == 1 ? PickForOutput<8, 1>(src_bits, src_channels)
-                                 : PickForOutput<8, 2>(src_bits, src_channels);
+    return bounded ? PickWithBound<true>(src_bits, src_channels, out_bits, out_channels)
+                   : PickWithBound<false>(src_bits, src_channels, out_bits, out_channels);
+}
+
+// Whether the gains keep every mixed value of a run finite and far inside int32: samples and
+// the running mix lie within +-32768, so |value| <= 32768 (|e0| + |e1| + 1).
+bool GainsAreBounded(double e0, double e1)
+{
+    return std::isfinite(e0) && std::isfinite(e1) && (std::fabs(e0) + std::fabs(e1) + 1.0) * 32768.0 < 2.0e9;
+}
+
+// The last output frame in j .. j_limit whose source frame is at most s_limit, given that
+// frame j's is; source frames never decrease along a clip.
+int64_t LastFrameUpTo(const RUN& r, int64_t j, int64_t j_limit, int64_t s_limit)
+{
+    if (SourceFrame(j_limit, r.first, r.ratio, r.first_frame) <= s_limit) return j_limit;
+    int64_t lo = j;
+    int64_t hi = j_limit;
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (SourceFrame(mid, r.first, r.ratio, r.first_frame) <= s_limit)
+            lo = mid;
+        else
+            hi = mid;
     }
-    return out_channels == 1 ? PickForOutput<16, 1>(src_bits, src_channels)
-                             : PickForOutput<16, 2>(src_bits, src_channels);
+    return lo;
 }
 
 // Last source frame that shares the envelope step of frame s: the gain changes only where
@@ -221,10 +333,10 @@ void RenderClip(RENDER_CONTEXT* ctx, int32_t t, int32_t c, WAVE_STREAM* src, int
 
     const int32_t out_frame_bytes = ctx->out->frame_bytes;
     const int32_t src_frame_bytes = src->frame_bytes;
-    const MIX_RUN_FN loaded_run = PickMixRun(src->format.bits_per_sample, src->format.channels,
-                                             ctx->out->format.bits_per_sample, ctx->out->format.channels);
-    const MIX_RUN_FN silent_run = PickMixRun(0, 1, ctx->out->format.bits_per_sample,
-                                             ctx->out->format.channels);
+    const int src_bits = src->format.bits_per_sample;
+    const int src_channels = src->format.channels;
+    const int out_bits = ctx->out->format.bits_per_sample;
+    const int out_channels = ctx->out->format.channels;
 
     // Frames before time 0 are not rendered; s still counts from the clip's real start.
     int64_t j = std::max<int64_t>(first, 0);
@@ -250,16 +362,29 @@ void RenderClip(RENDER_CONTEXT* ctx, int32_t t, int32_t c, WAVE_STREAM* src, int
         } else if (in_data) {
             s_limit = s;  // the source could not be read here: this frame alone is silent
         }
-        run.s_limit = s_limit;
 
         const int64_t percent = (j - first) * PERCENT_FULL / span;
         const int64_t percent_end = first + ((percent + 1) * span + PERCENT_FULL - 1) / PERCENT_FULL - 1;
         ctx->state->Percent(static_cast<int32_t>(percent));
-        run.j_limit = std::min({last, BlockLastFrame(*ctx->out_block, out_frame_bytes), percent_end});
+        const int64_t j_limit = std::min({last, BlockLastFrame(*ctx->out_block, out_frame_bytes), percent_end});
+        run.j_end = LastFrameUpTo(run, j, j_limit, s_limit);
 
         run.e0 = ctx->model->ClipGain(t, c, s, 0) * g0;
         run.e1 = ctx->model->ClipGain(t, c, s, 1) * g1;
-        j = (loaded ? loaded_run : silent_run)(run, j, &ctx->cancelled);
+        const bool bounded = GainsAreBounded(run.e0, run.e1) &&
+                             static_cast<double>(run.j_end - first) * run.ratio < 2.0e9;
+        MIX_RUN_FN mix = loaded ? PickMixRun(src_bits, src_channels, out_bits, out_channels, bounded)
+                                : PickMixRun(0, 1, out_bits, out_channels, bounded);
+#if defined(__SSE2__)
+        if (loaded && bounded && src_bits == 16 && out_bits == 16 && out_channels == 2) {
+            const bool same_rate = run.ratio == 1.0;
+            if (src_channels == 2)
+                mix = same_rate ? &MixRunStereo16<2, true> : &MixRunStereo16<2, false>;
+            else
+                mix = same_rate ? &MixRunStereo16<1, true> : &MixRunStereo16<1, false>;
+        }
+#endif
+        j = mix(run, j, &ctx->cancelled);
     }
 }
 
