@@ -28,6 +28,7 @@
 namespace {
 
 constexpr uint32_t RATE = 44100;
+constexpr double PI = 3.14159265358979323846;
 
 struct RUN_RESULT {
     bool ok = false;
@@ -54,7 +55,7 @@ bool WriteSource(const std::string& path, int32_t seconds, double hz)
         for (int32_t i = 0; i < n; ++i) {
             noise = noise * 1664525u + 1013904223u;
             const double t = static_cast<double>(first + i) / RATE;
-            const int32_t left = static_cast<int32_t>(12000 * std::sin(2 * M_PI * hz * t));
+            const int32_t left = static_cast<int32_t>(12000 * std::sin(2 * PI * hz * t));
             const int32_t right = static_cast<int32_t>(noise >> 20) - 2048 + left / 2;
             const int32_t values[2] = {left, right};
             PutFrameSamples(&block[static_cast<size_t>(i) * 4], values, stream.format);

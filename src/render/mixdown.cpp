@@ -21,7 +21,7 @@ constexpr int64_t NO_LIMIT = std::numeric_limits<int64_t>::max();
 constexpr int32_t PERCENT_FULL = 100;
 
 // Truncation toward zero clamped to int32, NaN giving 0: the same rule as TruncToInt32,
-// inlined because the frame loop calls it three times per frame.
+// inlined for the frame loop.
 inline int32_t TruncClamp(double v)
 {
     if (!(v == v)) return 0;
@@ -39,7 +39,7 @@ inline int64_t ClampToInt32(int64_t v)
 // The frame loop decodes and stores samples itself instead of calling GetFrameSample and
 // PutFrameSamples for every frame; the conversions are theirs exactly (8-bit: (byte - 128) x 256
 // in, v / 256 truncated + 128 limited to 0 .. 255 out; 16-bit: limited to its range), and the
-// tests compare whole renders against a frame-by-frame reference that uses the wave functions.
+// tests hold whole renders to an independent frame-by-frame reference.
 template <int BITS>
 inline int32_t ReadSample(const uint8_t* p)
 {
