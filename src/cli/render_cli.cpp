@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/program_state.h"
@@ -239,10 +240,8 @@ std::string LowerAscii(std::string text)
 
 bool SameExistingFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
 }
 
 // Reads the project without building overviews: the renderer never draws.

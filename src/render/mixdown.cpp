@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -295,6 +297,17 @@ int64_t BlockLastFrame(const FRAME_BLOCK& block, int32_t frame_bytes)
     return (static_cast<int64_t>(block.start) + block.length) / frame_bytes - 1;
 }
 
+// Creating the output truncates whatever file it names, so it must not be one of the sources,
+// however the path is spelt.
+bool NamesASource(const TRACK_DATA_CLASS& model, const char* path)
+{
+    for (const WAVE_ENTRY& slot : model.sources) {
+        std::error_code error;
+        if (!slot.path.empty() && std::filesystem::equivalent(slot.path, path, error)) return true;
+    }
+    return false;
+}
+
 struct RENDER_CONTEXT {
     TRACK_DATA_CLASS* model = nullptr;
     WAVE_STREAM* out = nullptr;
@@ -460,6 +473,8 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
     if (static_cast<int64_t>(frame_count) * format.block_align > std::numeric_limits<int32_t>::max()) {
         return false;
     }
+
+    if (NamesASource(*model, path)) return false;
 
     FRAME_BLOCK out_block;
     FRAME_BLOCK src_block;

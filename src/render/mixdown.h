@@ -51,8 +51,9 @@ bool FetchBlock(FRAME_BLOCK* block, int32_t frame, int32_t key, WAVE_STREAM* str
 
 // Renders the model into path at format (channels 1 or 2, sample_rate above 0,
 // bits_per_sample 8 or 16) for length_ms. Sets each clip's end_ms. False when the format is not
-// one of those, the data would not fit a WAV file's 32-bit sizes, or the output cannot be
-// created or written; true otherwise, also after a cancel. progress may be null.
+// one of those, the data would not fit a WAV file's 32-bit sizes, path names a source file of
+// the model (under any spelling), or the output cannot be created or written; true otherwise,
+// also after a cancel. progress may be null.
 //
 // A source frame outside its file's data contributes silence. Output frames before time 0 (a
 // negative pos_ms, only possible from a file) are not rendered; the rest of the clip keeps its

@@ -405,6 +405,7 @@ TEST(Mixdown, ReturnsFalseWhenTheOutputCannotBeMade)
         {"three channels", "out.wav", Format(3, 44100, 16), 1000},
         {"24 bits", "out.wav", Format(2, 44100, 24), 1000},
         {"rate 0", "out.wav", Format(2, 0, 16), 1000},
+        {"another spelling of a source file", "./a.wav", Format(2, 44100, 16), 1000},
         // 2^31 ms at 48000 Hz x 4 bytes is far past the 32-bit sizes of a WAV file
         {"too long for a WAV file", "out.wav", Format(2, 48000, 16), std::numeric_limits<int32_t>::max()},
     };
@@ -413,7 +414,9 @@ TEST(Mixdown, ReturnsFalseWhenTheOutputCannotBeMade)
         TempDir dir;
         TRACK_DATA_CLASS model;
         AddClip(&model, 0, 0, AddConstant(&model, dir.file("a.wav"), 8000, 8000, 1000), 0, 8000);
+        const std::vector<uint8_t> source = ReadFileBytes(dir.file("a.wav"));
         EXPECT_FALSE(Mixdown(&model, dir.file(row.name).c_str(), row.format, row.length_ms, nullptr));
+        EXPECT_EQ(ReadFileBytes(dir.file("a.wav")), source);
     }
 }
 
