@@ -1,0 +1,138 @@
+#include "resources/program_resources.h"
+
+#include "resources/resource_ids.h"
+
+namespace {
+
+constexpr UINT Id(int command) { return static_cast<UINT>(command); }
+
+// The frame's menu bar. Texts keep their half-width katakana, "&" mnemonics and "\t" shortcuts
+// exactly; the tooltips and the status bar are derived from them at run time.
+const MENU_ITEM_RESOURCE FRAME_MENU_ITEMS[] = {
+    {0, "ﾌｧｲﾙ(&F)", 0, MF_POPUP},
+    {1, "新規作成(&N)", Id(ID_FILE_NEW), 0},
+    {1, "開く(&O)...", Id(ID_FILE_OPEN), 0},
+    {1, "上書き保存(&S)\tCtrl+S", Id(ID_FILE_SAVE), 0},
+    {1, "名前を付けて保存(&A)...", Id(ID_FILE_SAVE_AS), 0},
+    {1, "", 0, MF_SEPARATOR},
+    {1, "出力(&W)...\tF4", Id(ID_FILE_OUTPUT), 0},
+    {1, "", 0, MF_SEPARATOR},
+    {1, "設定(&P)...", Id(ID_FILE_SETTINGS), 0},
+    {1, "", 0, MF_SEPARATOR},
+    {1, "終了(&X)", Id(ID_FILE_EXIT), 0},
+    {0, "表示(&V)", 0, MF_POPUP},
+    {1, "出力ｳｲﾝﾄﾞｳ 縮小表示(&S)\tF5", Id(ID_VIEW_OUTPUT_ZOOM_OUT), 0},
+    {1, "出力ｳｲﾝﾄﾞｳ 拡大表示(&B)\tF6", Id(ID_VIEW_OUTPUT_ZOOM_IN), 0},
+    {1, "", 0, MF_SEPARATOR},
+    {1, "入力ｳｲﾝﾄﾞｳ 縮小表示(&D)\tF7", Id(ID_VIEW_INPUT_ZOOM_OUT), 0},
+    {1, "入力ｳｲﾝﾄﾞｳ 拡大表示(&U)\tF8", Id(ID_VIEW_INPUT_ZOOM_IN), 0},
+    {0, "ﾍﾙﾌﾟ(&H)", 0, MF_POPUP},
+    {1, "ﾍﾙﾌﾟ(&H)", Id(ID_HELP_README), 0},
+    {1, "", 0, MF_SEPARATOR},
+    {1, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", Id(ID_HELP_ABOUT), 0},
+};
+
+// The output window's popup; the window shows the first submenu. The Delete key is not an
+// accelerator: the output window handles it as a key.
+const MENU_ITEM_RESOURCE OUTPUT_POPUP_ITEMS[] = {
+    {0, "ﾎﾟｯﾌﾟｱｯﾌﾟ(&P)", 0, MF_POPUP},
+    {1, "ﾃﾞｰﾀ ｺﾋﾟｰ/移動(&C)...", Id(ID_CLIP_COPY_MOVE), 0},
+    {1, "ﾃﾞｰﾀ 連続ｺﾋﾟｰ(&S)...", Id(ID_CLIP_REPEAT), 0},
+    {1, "ﾃﾞｰﾀ 削除(&D)\tDelete", Id(ID_CLIP_DELETE), 0},
+    {1, "ﾃﾞｰﾀ ﾎﾞﾘｭｰﾑ(&V)...", Id(ID_CLIP_VOLUME), 0},
+    {1, "", 0, MF_SEPARATOR},
+    {1, "ﾄﾗｯｸ ﾃﾞｰﾀｼﾌﾄ(&P)...", Id(ID_TRACK_SHIFT), 0},
+    {1, "ﾄﾗｯｸ ﾃﾞｰﾀ 全削除(&R)", Id(ID_TRACK_CLEAR), 0},
+    {1, "ﾄﾗｯｸ ﾎﾞﾘｭｰﾑ(&T)...", Id(ID_TRACK_VOLUME), 0},
+    {1, "", 0, MF_SEPARATOR},
+    {1, "全てのﾃﾞｰﾀｼﾌﾄ(&A)...", Id(ID_ALL_SHIFT), 0},
+    // The one item without an "&": its "M" is shown, not a mnemonic.
+    {1, "ﾏｽﾀｰﾎﾞﾘｭｰﾑ(M)...", Id(ID_MASTER_VOLUME), 0},
+};
+
+// The input window's popup; the window shows the first submenu.
+const MENU_ITEM_RESOURCE INPUT_POPUP_ITEMS[] = {
+    {0, "ﾎﾟｯﾌﾟｱｯﾌﾟ(&P)", 0, MF_POPUP},
+    {1, "開く(&O)...", Id(ID_SOURCE_OPEN), 0},
+    {1, "削除(&D)", Id(ID_SOURCE_DELETE), 0},
+    {1, "", 0, MF_SEPARATOR},
+    {1, "全て選択(&A)", Id(ID_SOURCE_SELECT_ALL), 0},
+    {1, "選択(&S)...", Id(ID_SOURCE_SELECT_RANGE), 0},
+    {1, "", 0, MF_SEPARATOR},
+    {1, "演奏(&P)...", Id(ID_SOURCE_PLAY), 0},
+};
+
+template <typename T, size_t N>
+constexpr size_t CountOf(const T (&)[N])
+{
+    return N;
+}
+
+const MENU_RESOURCE MENUS[] = {
+    {WORD(MENU_FRAME), FRAME_MENU_ITEMS, CountOf(FRAME_MENU_ITEMS)},
+    {WORD(MENU_OUTPUT_POPUP), OUTPUT_POPUP_ITEMS, CountOf(OUTPUT_POPUP_ITEMS)},
+    {WORD(MENU_INPUT_POPUP), INPUT_POPUP_ITEMS, CountOf(INPUT_POPUP_ITEMS)},
+};
+
+// Exactly the shortcuts that menu 2000 shows after its tabs.
+const ACCEL FRAME_ACCELERATORS[] = {
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY, VK_F4, ID_FILE_OUTPUT},
+    {FVIRTKEY, VK_F5, ID_VIEW_OUTPUT_ZOOM_OUT},
+    {FVIRTKEY, VK_F6, ID_VIEW_OUTPUT_ZOOM_IN},
+    {FVIRTKEY, VK_F7, ID_VIEW_INPUT_ZOOM_OUT},
+    {FVIRTKEY, VK_F8, ID_VIEW_INPUT_ZOOM_IN},
+};
+
+const ACCELERATOR_RESOURCE ACCELERATORS[] = {
+    {WORD(ACCEL_FRAME), FRAME_ACCELERATORS, CountOf(FRAME_ACCELERATORS)},
+};
+
+// The status-bar help of each command. Some end with "。" and some do not; they are shown as they
+// stand.
+const STRING_RESOURCE STRINGS[] = {
+    {Id(ID_HELP_ABOUT), "ﾊﾞｰｼﾞｮﾝ情報を表示します。"},
+    {Id(ID_SOURCE_OPEN), "WAVEﾌｧｲﾙを読み込みます"},
+    {Id(ID_SOURCE_PLAY), "WAVEﾌｧｲﾙを演奏します"},
+    {Id(ID_SOURCE_DELETE), "WAVEﾌｧｲﾙを削除します"},
+    {Id(ID_SOURCE_SELECT_ALL), "すべての範囲を選択します"},
+    {Id(ID_FILE_EXIT), "ｱﾌﾟﾘｹｰｼｮﾝを終了します。"},
+    {Id(ID_FILE_OUTPUT), "ﾃﾞｰﾀをWAVEﾌｧｲﾙに出力します。"},
+    {Id(ID_CLIP_VOLUME), "指定したﾃﾞｰﾀのﾎﾞﾘｭｰﾑを調整します"},
+    {Id(ID_CLIP_DELETE), "指定したﾃﾞｰﾀを削除します"},
+    {Id(ID_TRACK_VOLUME), "ﾄﾗｯｸ全体のﾎﾞﾘｭｰﾑを調整します"},
+    {Id(ID_VIEW_OUTPUT_ZOOM_IN), "出力ｳｲﾝﾄﾞｳの表示ｻｲｽﾞを拡大します。"},
+    {Id(ID_MASTER_VOLUME), "ﾃﾞｰﾀ全体のﾎﾞﾘｭｰﾑを調整します"},
+    {Id(ID_VIEW_INPUT_SHOW_ALL), "入力ｳｲﾝﾄﾞｳのﾃﾞｰﾀが全て表示されるように表示ｻｲｽﾞを変更します"},
+    {Id(ID_VIEW_INPUT_ZOOM_OUT), "入力ｳｲﾝﾄﾞｳの表示ｻｲｽﾞを縮小します。"},
+    {Id(ID_VIEW_OUTPUT_SHOW_ALL), "出力ｳｲﾝﾄﾞｳのﾃﾞｰﾀが全て表示されるように表示ｻｲｽﾞを変更します"},
+    {Id(ID_VIEW_OUTPUT_ZOOM_OUT), "出力ｳｲﾝﾄﾞｳの表示ｻｲｽﾞを縮小します。"},
+    {Id(ID_VIEW_INPUT_ZOOM_IN), "入力ｳｲﾝﾄﾞｳの表示ｻｲｽﾞを拡大します。"},
+    {Id(ID_HELP_README), "ﾍﾙﾌﾟを表示します。"},
+    {Id(ID_CLIP_REPEAT), "指定したﾃﾞｰﾀを連続してｺﾋﾟｰします"},
+    {Id(ID_CLIP_COPY_MOVE), "指定したﾃﾞｰﾀをｺﾋﾟｰまたは移動します"},
+    {Id(ID_FILE_SAVE_AS), "新しい名前でﾌﾟﾛｼﾞｪｸﾄを保存します。"},
+    {Id(ID_TRACK_CLEAR), "ﾄﾗｯｸに含まれるﾃﾞｰﾀを全て削除します"},
+    {Id(ID_SOURCE_SELECT_RANGE), "領域を選択します"},
+    {Id(ID_FILE_OPEN), "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙを読み込みます。"},
+    {Id(ID_FILE_NEW), "新しくﾌﾟﾛｼﾞｪｸﾄを作成します。"},
+    {Id(ID_FILE_SAVE), "ﾌﾟﾛｼﾞｪｸﾄを保存します。"},
+    {Id(ID_FILE_SETTINGS), "ｱﾌﾟﾘｹｰｼｮﾝの動作設定を行います。"},
+    {Id(ID_TRACK_SHIFT), "ﾄﾗｯｸに含まれるﾃﾞｰﾀの位置をずらします"},
+    {Id(ID_ALL_SHIFT), "全てのﾃﾞｰﾀの位置をずらします"},
+};
+
+}  // namespace
+
+RESOURCE_LIST<MENU_RESOURCE> ProgramMenus() { return {MENUS, CountOf(MENUS)}; }
+
+RESOURCE_LIST<ACCELERATOR_RESOURCE> ProgramAccelerators() { return {ACCELERATORS, CountOf(ACCELERATORS)}; }
+
+RESOURCE_LIST<STRING_RESOURCE> ProgramStrings() { return {STRINGS, CountOf(STRINGS)}; }
+
+void RegisterProgramResources(HINSTANCE instance)
+{
+    RegisterMenuResources(instance, MENUS, CountOf(MENUS));
+    RegisterAcceleratorResources(instance, ACCELERATORS, CountOf(ACCELERATORS));
+    RegisterStringResources(instance, STRINGS, CountOf(STRINGS));
+}
