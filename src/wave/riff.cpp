@@ -1,5 +1,9 @@
 #include "wave/riff.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "wave/byte_order.h"
@@ -37,6 +41,24 @@ bool FindChunk(std::FILE* file, int64_t file_bytes, const char* id, int64_t* pos
 }
 
 }  // namespace
+
+std::FILE* OpenWaveFile(const char* path, bool writable)
+{
+    if (!path) return nullptr;
+    // Non-blocking only for the open itself, so that a pipe without a writer cannot hold us.
+    const int fd = ::open(path, (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, writable ? "r+b" : "rb");
+    if (!file) ::close(fd);
+    return file;
+}
 
 bool WalkWaveFile(std::FILE* file, WAVE_LAYOUT* layout)
 {

@@ -20,6 +20,11 @@ struct WAVE_LAYOUT {
                               // and to WAVE_MAX_DATA_BYTES
 };
 
+// Opens path for reading ("rb"), or for reading and writing ("r+b") when writable is set, but
+// only when it names a regular file: a named pipe, a device or a folder gives null at once
+// instead of blocking or being read as a stream of bytes.
+std::FILE* OpenWaveFile(const char* path, bool writable);
+
 // The pad byte that follows a chunk of odd size.
 inline int64_t RiffPadBytes(int64_t size) { return size & 1; }
 

@@ -46,7 +46,7 @@ bool ReadDataBytes(std::FILE* file, const WAVE_LAYOUT& layout, int64_t from, uin
 int32_t ReadWaveInfo(const char* path, PCM_FORMAT* format)
 {
     if (!path || !format) return 0;
-    FileCloser file(std::fopen(path, "rb"));
+    FileCloser file(OpenWaveFile(path, false));
     if (!file.get()) return 0;
     WAVE_LAYOUT layout;
     if (!WalkWaveFile(file.get(), &layout)) return 0;
@@ -58,7 +58,7 @@ bool ReadWaveFrames(const char* path, int32_t first_frame, int32_t frame_count, 
                     int32_t buffer_bytes, int32_t step)
 {
     if (!path || !buffer || first_frame < 0 || frame_count <= 0) return false;
-    FileCloser file(std::fopen(path, "rb"));
+    FileCloser file(OpenWaveFile(path, false));
     if (!file.get()) return false;
     WAVE_LAYOUT layout;
     if (!WalkWaveFile(file.get(), &layout) || !IsAcceptedFormat(layout.format)) return false;
@@ -96,7 +96,7 @@ bool ReadWaveFrames(const char* path, int32_t first_frame, int32_t frame_count, 
 bool OpenWaveStream(const char* path, WAVE_STREAM* stream)
 {
     if (!path || !stream) return false;
-    FileCloser file(std::fopen(path, "rb"));
+    FileCloser file(OpenWaveFile(path, false));
     if (!file.get()) return false;
     WAVE_LAYOUT layout;
     if (!WalkWaveFile(file.get(), &layout) || !IsAcceptedFormat(layout.format)) return false;

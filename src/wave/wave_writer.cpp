@@ -1,5 +1,9 @@
 #include "wave/wave_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,6 +16,24 @@ namespace {
 constexpr size_t SILENCE_PIECE_BYTES = 32768;
 
 void PutId(uint8_t* p, const char* id) { std::memcpy(p, id, 4); }
+
+// Creates or empties path for writing, but never writes into anything other than a regular
+// file: a device would take the silence onto itself, and a named pipe would block the open.
+std::FILE* CreateRegularFile(const char* path)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0 ||
+        flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) ::close(fd);
+    return file;
+}
 
 // Writes the whole file: header, data_bytes of silence and the pad byte of an odd size.
 bool WriteSilentWave(std::FILE* file, const PCM_FORMAT& format, int64_t data_bytes)
@@ -55,7 +77,7 @@ bool CreateWaveStream(const char* path, WAVE_STREAM* stream)
     format.block_align = static_cast<uint16_t>(frame_bytes);
     format.avg_bytes_per_sec = format.channels * format.sample_rate * (format.bits_per_sample / 8u);
 
-    std::FILE* file = std::fopen(path, "wb");
+    std::FILE* file = CreateRegularFile(path);
     if (!file) {
         stream->failed = true;
         return false;
@@ -66,7 +88,7 @@ bool CreateWaveStream(const char* path, WAVE_STREAM* stream)
         return false;
     }
 
-    file = std::fopen(path, "r+b");
+    file = OpenWaveFile(path, true);
     if (!file) {
         stream->failed = true;
         return false;
