@@ -1,0 +1,212 @@
+#include "views/wave_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "model/conversions.h"
+#include "model/track_data.h"
+#include "views/view_font.h"
+#include "views/view_geometry.h"
+
+namespace {
+
+// Calls draw(m, frame) for the overview frames of a source from the one at or just before
+// sample position s0 on, m being the sample position a frame holds, while the frame ends strictly
+// inside the cache (so the last frame is never drawn) and its offset is not beyond
+// s1 × frame_bytes / step. draw returns false to stop early.
+template <typename DRAW>
+void WalkOverview(const WAVE_ENTRY& source, int64_t frame_bytes, int64_t s0, int64_t s1, DRAW&& draw)
+{
+    const int64_t size = std::min<int64_t>(source.overview_size, static_cast<int64_t>(source.overview.size()));
+    const int64_t step = source.overview_step;
+    // A cache always has a step of at least 1; any other value would stall the walk.
+    if (size <= 0 || step < 1 || frame_bytes < 1) return;
+    // The first frame whose successor lies at or beyond s0, found by division rather than by
+    // stepping through every earlier frame: a clip late in a long source is as cheap as an early one.
+    const int64_t first = s0 > step ? (s0 + step - 1) / step - 1 : 0;
+    if (first >= size / frame_bytes) return;
+    const int64_t last_offset = s1 * frame_bytes / step;
+    int64_t m = first * step;
+    for (int64_t offset = first * frame_bytes; offset + frame_bytes < size && offset <= last_offset;
+         offset += frame_bytes, m += step) {
+        if (!draw(m, source.overview.data() + offset)) return;
+    }
+}
+
+}  // namespace
+
+int SampleAmplitude(const uint8_t* sample, int bits_per_sample)
+{
+    if (bits_per_sample == 8) {
+        const double u = sample[0];
+        return static_cast<int>((u - 128.0) / 128.0 * 25.0 * 0.5);
+    }
+    if (bits_per_sample == 16) {
+        const int16_t v = static_cast<int16_t>(sample[0] | (sample[1] << 8));
+        return static_cast<int>(static_cast<double>(v) / 32768.0 * 25.0 * 0.5);
+    }
+    return 0;
+}
+
+void DrawSourceWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t source, const VIEW_SCALE* view,
+                    const RECT* rect, COLORREF colour)
+{
+    if (!dc || !view || !rect || !(view->scale > 0.0)) return;
+    if (source < 0 || source >= model.source_count()) return;
+    const WAVE_ENTRY& slot = model.sources[source];
+    const int64_t rate = slot.format.sample_rate;
+
+    int64_t s0 = XToSample(LEFT_MARGIN, *view, rate);
+    int64_t s1 = XToSample(rect->right, *view, rate);
+    if (s1 < s0 || slot.frame_count < s0) return;
+    s0 = std::max<int64_t>(s0, 0);
+    if (s1 < 0) return;
+    s1 = std::min<int64_t>(s1, slot.frame_count);
+
+    const int top = RowTop(source, *view);
+    if (rect->bottom < top || static_cast<int64_t>(top) + ROW_HEIGHT < rect->top) return;
+
+    const int bits = slot.format.bits_per_sample;
+    const int channels = slot.format.channels;
+    const int64_t frame_bytes = static_cast<int64_t>(bits / 8) * channels;
+    WalkOverview(slot, frame_bytes, s0, s1, [&](int64_t m, const uint8_t* frame) {
+        const int x = SampleToX(m, *view, rate);
+        if (x > LEFT_MARGIN) {
+            for (int c = 0; c < channels; ++c) {
+                const int centre = c == 0 ? UPPER_BAND_CENTRE : LOWER_BAND_CENTRE;
+                SetPixel(dc, x, top + centre + SampleAmplitude(frame + c * (bits / 8), bits), colour);
+            }
+        }
+        return true;
+    });
+}
+
+void DrawClipWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t track, int32_t clip, const VIEW_SCALE* view,
+                  const RECT* rect, const PCM_FORMAT* format, int x_from, int x_to, COLORREF colour)
+{
+    if (!dc || !view || !rect || !format || !(view->scale > 0.0)) return;
+    if (track < 0 || track >= model.track_count()) return;
+    const TRACK_ENTRY& entry = model.tracks[track];
+    if (clip < 0 || clip >= entry.clip_count()) return;
+    const CLIP_ENTRY& data = entry.clips[clip];
+    if (data.source < 0 || data.source >= model.source_count()) return;
+    const WAVE_ENTRY& slot = model.sources[data.source];
+
+    const int64_t rate = format->sample_rate;
+    const int bits = format->bits_per_sample;
+    const int channels = format->channels;
+    int64_t s0 = data.first_frame;
+    const int64_t s1 = s0 + data.length;
+    s0 = std::max<int64_t>(s0, 0);
+    if (s0 > s1 || s1 < 0) return;
+    const int64_t frame_bytes = static_cast<int64_t>(bits / 8) * channels;
+    if (frame_bytes < 1 || slot.overview.empty()) return;
+
+    SetROP2(dc, R2_COPYPEN);
+    const int top = RowTop(track, *view);
+    const bool swap = entry.swap != 0;
+    const double scale = view->scale;
+    int64_t r = 0;
+    WalkOverview(slot, frame_bytes, s0, s1, [&](int64_t, const uint8_t* frame) {
+        const int x = TruncToInt32(static_cast<double>(SamplesToMs(r, rate)) * scale + x_from);
+        r += slot.overview_step;
+        // x never decreases along the walk, so nothing further right can be drawn.
+        if (x >= x_to) return false;
+        if (x > x_from) {
+            for (int c = 0; c < channels; ++c) {
+                const int centre = (c == 0) != swap ? UPPER_BAND_CENTRE : LOWER_BAND_CENTRE;
+                SetPixel(dc, x, top + centre + SampleAmplitude(frame + c * (bits / 8), bits), colour);
+            }
+        }
+        return true;
+    });
+}
+
+void DrawTimeRuler(HDC dc, const VIEW_SCALE* view, const RECT* rect, COLORREF colour)
+{
+    if (!view || !rect || !(view->scale > 0.0) || rect->right < 1) return;
+    const double scale = view->scale;
+    const int64_t t0 = view->left_ms;
+    const int64_t t1 = TruncToInt32(static_cast<double>(t0) + static_cast<double>(rect->right - LEFT_MARGIN) / scale);
+    if (t1 <= t0 || rect->right <= LEFT_MARGIN) return;
+
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HFONT font = CreateViewFont();
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+
+    // The finest power-of-ten step whose ticks lie more than 5 pixels apart.
+    const double decades = std::ceil(std::log10(static_cast<double>(t1 - t0)));
+    int64_t step = 0;
+    for (int fine = 5; fine >= 0; --fine) {
+        const double e = decades - fine;
+        const double candidate = std::trunc(std::pow(10.0, e));
+        if (e > 0 && candidate > 0 && candidate * scale > 5) {
+            step = static_cast<int64_t>(candidate);
+            break;
+        }
+    }
+
+    if (step > 0) {
+        const bool label_all = static_cast<double>(step) * scale > 30;
+        int64_t t = static_cast<int64_t>(std::floor(static_cast<double>(t0) / static_cast<double>(step)) *
+                                         static_cast<double>(step));
+        int64_t last_end = -1;
+        for (; t < t1; t += step) {
+            const int x = MsToX(t, *view);
+            if (x < LEFT_MARGIN || x > rect->right) continue;
+            const bool major = t % (10 * step) == 0;
+            MoveToEx(dc, x, 0, nullptr);
+            LineTo(dc, x, major ? 5 : 3);
+            if (x <= last_end || !(major || label_all)) continue;
+            char label[32];
+            const int64_t r = t % 1000;
+            if (r >= 50)
+                std::snprintf(label, sizeof label, "%.1f", static_cast<double>(t) / 1000.0);
+            else if (r >= 5)
+                std::snprintf(label, sizeof label, "%.2f", static_cast<double>(t) / 1000.0);
+            else
+                std::snprintf(label, sizeof label, "%lld", static_cast<long long>(t / 1000));
+            const int length = static_cast<int>(std::strlen(label));
+            SIZE extent;
+            if (!GetTextExtentPoint32A(dc, label, length, &extent)) extent.cx = 0;
+            last_end = static_cast<int64_t>(x) + extent.cx + 1;
+            TextOutA(dc, x + 1, 7, label, length);
+        }
+    }
+
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_pen);
+    DeleteObject(font);
+    DeleteObject(pen);
+}
+
+bool GetClipFormat(const TRACK_DATA_CLASS& model, int32_t track, int32_t clip, PCM_FORMAT* format)
+{
+    if (!format || track < 0 || track >= model.track_count()) return false;
+    const TRACK_ENTRY& entry = model.tracks[track];
+    if (clip < 0 || clip >= entry.clip_count()) return false;
+    const int32_t source = entry.clips[clip].source;
+    if (source < 0 || source >= model.source_count()) return false;
+    *format = model.sources[source].format;
+    return true;
+}
+
+void DrawMixRect(HDC dc, const RECT& rect, COLORREF colour, int mode)
+{
+    SetROP2(dc, mode);
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+}

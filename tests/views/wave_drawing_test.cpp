@@ -1,0 +1,310 @@
+// Waveforms, the time ruler, clip formats and mix-mode rectangles, checked pixel by pixel in
+// memory DCs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/track_data.h"
+#include "platform/test_hooks.h"
+#include "view_canvas.h"
+#include "views/view_font.h"
+#include "views/view_geometry.h"
+#include "views/wave_drawing.h"
+
+namespace {
+
+using POINTS = std::set<std::pair<int, int>>;
+
+constexpr COLORREF WHITE = RGB(255, 255, 255);
+constexpr COLORREF FACE = RGB(192, 192, 192);
+constexpr COLORREF INK = RGB(10, 20, 30);
+
+class WaveDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override { layer_test::EnterTestMode(); }
+};
+
+VIEW_SCALE View(int32_t left_ms, double scale)
+{
+    VIEW_SCALE view;
+    view.left_ms = left_ms;
+    view.scale = scale;
+    return view;
+}
+
+// 16-bit stereo at 1000 Hz, one cache frame per 100 frames (5 px apart at 0.05), channel 1 the
+// negation of channel 0 so that a swapped band shows. Amplitudes: 32767 → 12, -32768 → -12,
+// 16384 → 6, -16384 → -6; the centre lines of row 0 lie at y 37 and 73.
+WAVE_ENTRY StereoSource()
+{
+    return MakeSource(2, 16, 1000, 100, 600,
+                      {0, 0, 32767, -32768, -32768, 32767, 16384, -16384, -16384, 16384, 1000, 1000});
+}
+
+TEST_F(WaveDrawingTest, SampleAmplitudes)
+{
+    struct {
+        const char* label;
+        int bits;
+        std::vector<uint8_t> bytes;
+        int amplitude;
+    } const cases[] = {
+        {"8-bit silence", 8, {128}, 0},
+        {"8-bit top", 8, {255}, 12},         // 127 / 128 × 12.5 = 12.40
+        {"8-bit bottom", 8, {0}, -12},       // -12.5 toward zero
+        {"8-bit quarter", 8, {192}, 6},      // 6.25
+        {"8-bit low quarter", 8, {64}, -6},
+        {"16-bit top", 16, {0xFF, 0x7F}, 12},     // 32767 / 32768 × 12.5 = 12.4996
+        {"16-bit bottom", 16, {0x00, 0x80}, -12},
+        {"16-bit half", 16, {0x00, 0x40}, 6},     // 16384 → 6.25
+        {"16-bit -1", 16, {0xFF, 0xFF}, 0},
+        {"24-bit", 24, {0xFF, 0xFF, 0x7F}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(SampleAmplitude(c.bytes.data(), c.bits), c.amplitude);
+    }
+}
+
+TEST_F(WaveDrawingTest, ClipWaveIsAnchoredAtItsLeftEdgeInItsBands)
+{
+    struct {
+        const char* label;
+        int source;  // 0 stereo, 1 mono, 2 without cache
+        int32_t first_frame;
+        uint32_t length;
+        bool swap;
+        int x_to;
+        POINTS points;
+    } const cases[] = {
+        // Cache frame 0 falls on x_from = 30 itself and is left out; the last cache frame
+        // (frame 5) is never drawn.
+        {"whole clip", 0, 0, 600, false, 100,
+         {{35, 49}, {35, 61}, {40, 25}, {40, 85}, {45, 43}, {45, 67}, {50, 31}, {50, 79}}},
+        {"x_to is exclusive", 0, 0, 600, false, 50,
+         {{35, 49}, {35, 61}, {40, 25}, {40, 85}, {45, 43}, {45, 67}}},
+        {"swap exchanges the bands", 0, 0, 600, true, 100,
+         {{35, 85}, {35, 25}, {40, 61}, {40, 49}, {45, 79}, {45, 31}, {50, 67}, {50, 43}}},
+        // First frame 300: the walk starts one cache frame early (frame 2, at x_from).
+        {"starts at the frame before its first", 0, 300, 300, false, 100,
+         {{35, 43}, {35, 67}, {40, 31}, {40, 79}}},
+        // Frames up to 200: the walk ends with cache frame 2 (offset 8 = 200 × 4 / 100).
+        {"ends at the frame holding its end", 0, 0, 200, false, 100,
+         {{35, 49}, {35, 61}, {40, 25}, {40, 85}}},
+        {"mono on a swapped track uses the lower band", 1, 0, 400, true, 100, {{35, 85}, {40, 61}}},
+        {"no cache", 2, 0, 400, false, 100, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRACK_DATA_CLASS model;
+        model.sources.push_back(StereoSource());
+        model.sources.push_back(MakeSource(1, 16, 1000, 100, 400, {0, 32767, -32768, 0}));
+        model.sources.push_back(MakeSource(1, 16, 1000, 100, 400, {}));
+        model.tracks.resize(1);
+        model.tracks[0].swap = c.swap ? 1 : 0;
+        model.tracks[0].clips.push_back(MakeClip(c.source, 0, c.first_frame, c.length));
+
+        VIEW_CANVAS canvas(120, 100, WHITE);
+        const VIEW_SCALE view = View(0, 0.05);
+        const RECT rect = canvas.rect();
+        PCM_FORMAT format;
+        ASSERT_TRUE(GetClipFormat(model, 0, 0, &format));
+        DrawClipWave(canvas.dc(), model, 0, 0, &view, &rect, &format, 30, c.x_to, INK);
+        EXPECT_EQ(canvas.PointsOf(INK), c.points);
+    }
+}
+
+TEST_F(WaveDrawingTest, SourceWaveFollowsTheViewAndStopsAtTheRectangle)
+{
+    struct {
+        const char* label;
+        int32_t left_ms;
+        RECT rect;
+        POINTS points;
+    } const cases[] = {
+        // Cache frame k holds frame 100 k = 100 k ms: x = 21 + 5 k, drawn only right of 21.
+        {"from the start", 0, {0, 0, 100, 100},
+         {{26, 49}, {26, 61}, {31, 25}, {31, 85}, {36, 43}, {36, 67}, {41, 31}, {41, 79}}},
+        // From 200 ms: frame 1 (x 16) and frame 2 (x 21) are passed over.
+        {"scrolled by 200 ms", 200, {0, 0, 100, 100}, {{26, 43}, {26, 67}, {31, 31}, {31, 79}}},
+        // Right edge 31 is 200 ms: the walk ends with cache frame 2.
+        {"narrow rectangle", 0, {0, 0, 31, 100}, {{26, 49}, {26, 61}, {31, 25}, {31, 85}}},
+        {"left of the view past the source", 700, {0, 0, 100, 100}, {}},
+        {"row below the rectangle", 0, {0, 0, 100, 10}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRACK_DATA_CLASS model;
+        model.sources.push_back(StereoSource());
+        VIEW_CANVAS canvas(120, 100, WHITE);
+        const VIEW_SCALE view = View(c.left_ms, 0.05);
+        DrawSourceWave(canvas.dc(), model, 0, &view, &c.rect, INK);
+        EXPECT_EQ(canvas.PointsOf(INK), c.points);
+    }
+}
+
+struct TICK {
+    int x;
+    int height;
+};
+struct LABEL {
+    int x;
+    const char* text;
+};
+
+// What the ruler should look like, drawn with the plain primitives: a tick is a column of pixels
+// from y 0, a label the text with its cell's top-left at (x + 1, 7).
+void DrawExpectedRuler(const VIEW_CANVAS& canvas, const std::vector<TICK>& ticks, const std::vector<LABEL>& labels)
+{
+    for (const TICK& t : ticks)
+        for (int y = 0; y < t.height; ++y) SetPixel(canvas.dc(), t.x, y, RGB(0, 0, 0));
+    HFONT font = CreateViewFont();
+    HGDIOBJ old = SelectObject(canvas.dc(), font);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    SetTextColor(canvas.dc(), RGB(0, 0, 0));
+    for (const LABEL& l : labels) TextOutA(canvas.dc(), l.x + 1, 7, l.text, static_cast<int>(strlen(l.text)));
+    SelectObject(canvas.dc(), old);
+    DeleteObject(font);
+}
+
+TEST_F(WaveDrawingTest, RulerPicksTheFinestReadableStep)
+{
+    // Client right 821: 800 px of data. At 0.05 that is 16000 ms, at 0.5 1600 ms; in both the
+    // chosen ticks lie 50 px apart (1000 ms and 100 ms), majors at 0 and 10 steps, all labelled.
+    const char* seconds[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"};
+    const char* tenths[] = {"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7",
+                            "0.8", "0.9", "1", "1.1", "1.2", "1.3", "1.4", "1.5"};
+    struct {
+        const char* label;
+        double scale;
+        const char** texts;
+    } const cases[] = {
+        {"16000 ms span", 0.05, seconds},
+        {"1600 ms span", 0.5, tenths},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<TICK> ticks;
+        std::vector<LABEL> labels;
+        for (int k = 0; k < 16; ++k) {
+            ticks.push_back({21 + 50 * k, k % 10 == 0 ? 5 : 3});
+            labels.push_back({21 + 50 * k, c.texts[k]});
+        }
+        VIEW_CANVAS expected(830, 20, FACE);
+        DrawExpectedRuler(expected, ticks, labels);
+
+        VIEW_CANVAS canvas(830, 20, FACE);
+        const VIEW_SCALE view = View(0, c.scale);
+        const RECT client{0, 0, 821, 300};
+        DrawTimeRuler(canvas.dc(), &view, &client, RGB(0, 0, 0));
+        EXPECT_EQ(canvas.Pixels(), expected.Pixels());
+    }
+}
+
+TEST_F(WaveDrawingTest, RulerLabelTexts)
+{
+    // 400 px at 0.4 is 1000 ms: 10 ms ticks would be 4 px apart, so the step is 100 ms (40 px,
+    // each labelled). 200 px at 4.0 is 50 ms: the step is 10 ms (40 px).
+    struct {
+        const char* label;
+        int32_t left_ms;
+        double scale;
+        int right;
+        const char* text;
+    } const cases[] = {
+        {"whole second", 2000, 0.4, 421, "2"},
+        {"tenths", 2500, 0.4, 421, "2.5"},
+        {"one tenth", 2100, 0.4, 421, "2.1"},
+        {"hundredths", 2010, 4.0, 221, "2.01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        VIEW_CANVAS expected(c.right, 20, FACE);
+        DrawExpectedRuler(expected, {}, {{21, c.text}});
+        VIEW_CANVAS canvas(c.right, 20, FACE);
+        const VIEW_SCALE view = View(c.left_ms, c.scale);
+        const RECT client{0, 0, c.right, 300};
+        DrawTimeRuler(canvas.dc(), &view, &client, RGB(0, 0, 0));
+        // The first label's cell, up to the next tick at x 61.
+        for (int y = 5; y < 20; ++y)
+            for (int x = 22; x < 61; ++x) ASSERT_EQ(canvas.At(x, y), expected.At(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(WaveDrawingTest, RulerNeedsRoomRightOfTheMargin)
+{
+    for (int right : {21, 10}) {
+        VIEW_CANVAS canvas(40, 20, FACE);
+        const VIEW_SCALE view = View(0, 0.05);
+        const RECT client{0, 0, right, 300};
+        DrawTimeRuler(canvas.dc(), &view, &client, RGB(0, 0, 0));
+        EXPECT_TRUE(canvas.PointsOf(RGB(0, 0, 0)).empty()) << right;
+    }
+}
+
+TEST_F(WaveDrawingTest, ClipFormatNeedsAClipOfAValidSource)
+{
+    TRACK_DATA_CLASS model;
+    model.sources.push_back(StereoSource());
+    model.tracks.resize(2);
+    model.tracks[0].clips.push_back(MakeClip(0, 0, 0, 10));
+    model.tracks[0].clips.push_back(MakeClip(1, 0, 0, 10));
+    model.tracks[0].clips.push_back(MakeClip(-1, 0, 0, 10));
+    struct {
+        const char* label;
+        int32_t track;
+        int32_t clip;
+        bool found;
+    } const cases[] = {
+        {"valid", 0, 0, true},
+        {"source past the slots", 0, 1, false},
+        {"negative source", 0, 2, false},
+        {"clip past the list", 0, 3, false},
+        {"negative clip", 0, -1, false},
+        {"track without clips", 1, 0, false},
+        {"track past the tracks", 2, 0, false},
+        {"negative track", -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PCM_FORMAT format;
+        EXPECT_EQ(GetClipFormat(model, c.track, c.clip, &format), c.found);
+        if (c.found) {
+            EXPECT_EQ(format.sample_rate, 1000u);
+            EXPECT_EQ(format.channels, 2);
+        }
+    }
+    EXPECT_FALSE(GetClipFormat(model, 0, 0, nullptr));
+}
+
+TEST_F(WaveDrawingTest, NotXorRectangleTouchesEachPixelOnceAndRestoresTheDc)
+{
+    VIEW_CANVAS canvas(12, 10, WHITE);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) SetPixel(canvas.dc(), x, y, RGB(x * 20, y * 25, 7));
+    const std::vector<COLORREF> before = canvas.Pixels();
+    const COLORREF selection = RGB(0, 255, 64);
+    const RECT rect{2, 3, 9, 8};
+
+    DrawMixRect(canvas.dc(), rect, selection, R2_NOTXORPEN);
+    EXPECT_EQ(GetROP2(canvas.dc()), R2_COPYPEN);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            const COLORREF old = RGB(x * 20, y * 25, 7);
+            const bool inside = x >= 2 && x < 9 && y >= 3 && y < 8;  // right and bottom left out
+            const COLORREF want = inside ? (~(selection ^ old) & 0xFFFFFF) : old;
+            ASSERT_EQ(canvas.At(x, y), want) << x << "," << y;
+        }
+    }
+    DrawMixRect(canvas.dc(), rect, selection, R2_NOTXORPEN);
+    EXPECT_EQ(canvas.Pixels(), before);
+
+    // The DC's own pen and brush are back: a plain rectangle is drawn black on white.
+    Rectangle(canvas.dc(), 0, 0, 3, 3);
+    EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(1, 1), RGB(255, 255, 255));
+}
+
+}  // namespace
