@@ -92,6 +92,7 @@ bool Retrieve(MSG* out)
     auto& q = Q();
     if (ApplicationReady() && !T().on)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    RunLoopPolls();
     RunNotifications();
     if (q.peeked) {
         *out = *q.peeked;

@@ -138,6 +138,7 @@ void EnsureLayer()
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(new BUSY_FILTER());
     qApp->installEventFilter(new PALETTE_WATCH());
+    RegisterBarControlClasses();
 }
 
 }  // namespace layer
@@ -154,15 +155,6 @@ BOOL MessageBeep(UINT type)
         QApplication::beep();
     return TRUE;
 }
-
-HICON LoadIconA(HINSTANCE, const char* name)
-{
-    if (!IS_INTRESOURCE(name))
-        return nullptr;
-    return reinterpret_cast<HICON>(static_cast<uintptr_t>(0x7e000000u + LOWORD(reinterpret_cast<uintptr_t>(name))));
-}
-
-BOOL DestroyIcon(HICON icon) { return icon ? TRUE : FALSE; }
 
 namespace layer_test {
 namespace {
@@ -217,6 +209,7 @@ void EnterTestMode()
     g_beep_types.clear();
     QuitSeen() = false;
     QuitCode() = 0;
+    RunTestModeResets();
     if (!ApplicationReady())
         TestFailure("the Qt application is not a QApplication");
 }

@@ -299,6 +299,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
 
     if (!child) {
         w->host = new TOP_HOST(w);
+        ApplyClassIcon(w);
         AttachMenuBar(w);
         w->host->SyncGeometry();
     }

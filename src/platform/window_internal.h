@@ -151,4 +151,14 @@ void SendMenuClosed(HWND owner);
 // System colours, classic values in test mode.
 COLORREF SysColor(int index);
 
+// Hooks of the layer's control modules: EnterTestMode runs every registered reset, Retrieve every
+// registered poll (each time the loop looks for a message); EnsureLayer registers the built-in
+// control classes once per application.
+void AddTestModeReset(void (*reset)());
+void AddLoopPoll(void (*poll)());
+void RunTestModeResets();
+void RunLoopPolls();
+void RegisterBarControlClasses();
+void ApplyClassIcon(WND* w);  // a top-level window shows its class icon as its Qt window icon
+
 }  // namespace layer

@@ -1,0 +1,33 @@
+#pragma once
+// Platform-internal: the outputs a wave-audio device plays through. The real one feeds a Qt audio
+// sink from the file; the silent one keeps time on the layer clock.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "wave/pcm_format.h"
+
+namespace layer {
+
+class AUDIO_OUTPUT {
+public:
+    virtual ~AUDIO_OUTPUT() = default;
+    // Milliseconds played since the start.
+    virtual int64_t ElapsedMs() = 0;
+    // The whole range has been played.
+    virtual bool Finished() = 0;
+    // The output broke down; the device then carries on silently.
+    virtual bool Failed() = 0;
+};
+
+// Plays frames first_frame .. end_frame - 1 of the file; null when no output device exists, the
+// format cannot be given to it, or the sink cannot start. Its state changes wake the loop, which
+// then notices the end.
+std::unique_ptr<AUDIO_OUTPUT> StartSinkOutput(const std::string& path, const PCM_FORMAT& format,
+                                              int64_t first_frame, int64_t end_frame);
+// Keeps time from now on the layer clock; finishes after length_ms.
+std::unique_ptr<AUDIO_OUTPUT> StartSilentOutput(int64_t length_ms);
+// An audio output device exists (never in test mode).
+bool AudioOutputAvailable();
+
+}  // namespace layer

@@ -1,0 +1,51 @@
+#pragma once
+// Headless test hooks of the toolbar, tooltip, status window, shell and media modules. Tests and
+// demos include it; the program never does. State is reset by layer_test::EnterTestMode.
+#include <string>
+#include <vector>
+
+#include "platform/mmsystem.h"
+#include "platform/windows.h"
+
+namespace layer_test {
+
+// The text registered for the tool with id index on the toolbar's tooltip ("" when none), and the
+// tip shown over the toolbar right now ("" when none).
+std::string TooltipText(HWND toolbar, int index);
+std::string ShownTooltip(HWND toolbar);
+
+// The text of a status window's part; with NULL, of the status window created last.
+std::string StatusText(HWND status = nullptr);
+
+// Drops local files on hwnd at a point in its client coordinates, through the Qt drop events of its
+// top-level window. False when the drop was refused (no window there accepts files).
+bool DropFiles(HWND hwnd, const std::vector<std::string>& paths, POINT point);
+
+struct SHELL_REQUEST {
+    HWND owner = nullptr;
+    std::string verb;
+    std::string file;
+    std::string parameters;
+    std::string directory;
+    int show = 0;
+};
+// Every ShellExecuteA of the test; nothing is launched in test mode.
+std::vector<SHELL_REQUEST> ShellRequests();
+
+// What GetModuleFileNameA returns from now on ("" restores the real path).
+void SetProgramPath(const std::string& path);
+
+struct MCI_LOG_ENTRY {
+    MCIDEVICEID device = 0;
+    UINT command = 0;
+    DWORD_PTR flags = 0;
+    std::string arguments;  // "element=...", "from=...", "to=...", "item=...", as given
+    MCIERROR result = 0;
+    DWORD_PTR returned = 0;  // MCI_STATUS's answer, MCI_OPEN's device id
+};
+std::vector<MCI_LOG_ENTRY> MciLog();
+// Outside test mode: play through the silent device even when an output exists (test mode always
+// uses it).
+void UseSilentDevice(bool silent);
+
+}  // namespace layer_test
