@@ -1,5 +1,6 @@
 #include "model/track_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -7,13 +8,14 @@
 
 #include "model/conversions.h"
 #include "model/envelope.h"
+#include "wave/riff.h"
 #include "wave/wave_reader.h"
 
 namespace {
 
 bool FileOpens(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenWaveFile(path.c_str(), false);
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -25,7 +27,9 @@ bool BuildEntryOverview(WAVE_ENTRY& entry, int32_t target_bytes)
 {
     const int32_t frame_bytes = FrameBytes(entry.format);
     if (target_bytes <= 0 || frame_bytes <= 0) return false;
-    const int64_t total = static_cast<int64_t>(entry.frame_count) * frame_bytes;
+    // A frame count read from a project file may be negative; such a slot has no data, and
+    // its product must not wrap into a large buffer size below.
+    const int64_t total = static_cast<int64_t>(std::max<int32_t>(entry.frame_count, 0)) * frame_bytes;
     const int32_t size = total > target_bytes ? target_bytes : static_cast<int32_t>(total);
     const int32_t step = OverviewStep(total, target_bytes);
 
