@@ -158,7 +158,9 @@ KEY_PLACE FindKey(const std::string& text, const std::vector<LINE>& lines, const
 bool ReadWholeFile(const std::string& path, std::string* content, bool* missing, struct stat* info) {
     content->clear();
     *missing = false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a named pipe is refused by the check below rather than waited on;
+    // reads of a regular file are not affected.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *missing = (errno == ENOENT);
         return false;
