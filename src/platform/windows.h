@@ -3,3 +3,5 @@
 #include "platform/win_types.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "platform/windlg.h"
+#include "platform/commdlg.h"
