@@ -189,7 +189,9 @@ HBITMAP LoadBitmapA(HINSTANCE instance, const char* name)
     QImage img;
     if (!BitmapResourceImage(instance, ResourceNumber(name), &img))
         return nullptr;
-    HBITMAP bm = CreateCompatibleBitmap(nullptr, img.width(), img.height());
+    HDC screen = GetDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, img.width(), img.height());
+    ReleaseDC(nullptr, screen);
     QImage* pixels = BitmapImage(bm);
     if (!pixels) {
         DeleteObject(bm);
