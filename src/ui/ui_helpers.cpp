@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "platform/commdlg.h"
+#include "platform/winbase.h"
 
 namespace {
 
@@ -44,7 +49,138 @@ size_t FileNameStart(const char* path, size_t length)
     return start;
 }
 
+constexpr size_t CHOOSER_TEXT_BYTES = 255;  // of the filter and of the default extension
+constexpr DWORD FILE_TITLE_BYTES = 260;
+constexpr DWORD CHOOSER_HOOK_FLAG = 0x00000020;  // OFN_ENABLEHOOK
+constexpr size_t LONG_PATH_BYTES = 4096;         // PATH_MAX, for the string forms
+constexpr size_t PROGRAM_PATH_LIMIT_BYTES = 1 << 16;
+
+// The first bytes of text, at most limit, cut before a UTF-8 character that would not fit whole.
+size_t CutLength(const char* text, size_t limit)
+{
+    size_t n = std::strlen(text);
+    if (n <= limit)
+        return n;
+    n = limit;
+    while (n > 0 && IsContinuation(static_cast<unsigned char>(text[n])))
+        --n;
+    return n;
+}
+
+// "desc|pattern|" becomes "desc\0pattern\0\0": the zero fill supplies the closing NULs.
+std::vector<char> FilterList(const char* filter)
+{
+    std::vector<char> list(CHOOSER_TEXT_BYTES + 2, '\0');
+    size_t n = CutLength(filter, CHOOSER_TEXT_BYTES);
+    for (size_t i = 0; i < n; ++i)
+        list[i] = filter[i] == '|' ? '\0' : filter[i];
+    return list;
+}
+
+bool RunFileChooser(bool save, HWND owner, const char* filter, const char* default_ext, char* path,
+                    size_t capacity, FILE_CHOOSER_HOOK hook)
+{
+    if (!path || capacity == 0)
+        return false;
+    path[0] = '\0';
+    std::vector<char> filters;
+    if (filter)
+        filters = FilterList(filter);
+    std::string extension;
+    if (default_ext)
+        extension.assign(default_ext, CutLength(default_ext, CHOOSER_TEXT_BYTES));
+    char title[FILE_TITLE_BYTES] = {};
+
+    OPENFILENAMEA ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter ? filters.data() : nullptr;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    // A bigger buffer than DWORD can say is as good as the largest it can.
+    ofn.nMaxFile = static_cast<DWORD>(std::min<size_t>(capacity, 0xFFFFFFFFu));
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = FILE_TITLE_BYTES;
+    ofn.lpstrInitialDir = nullptr;
+    ofn.lpstrTitle = nullptr;
+    ofn.lpstrDefExt = default_ext ? extension.c_str() : nullptr;
+    ofn.Flags = save ? (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER)
+                     : (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER);
+    if (hook) {
+        ofn.lpfnHook = reinterpret_cast<void*>(hook);
+        ofn.Flags |= CHOOSER_HOOK_FLAG;
+    }
+    BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    if (!chosen || path[0] == '\0') {
+        path[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool RunFileChooser(bool save, HWND owner, const char* filter, const char* default_ext, std::string* path)
+{
+    if (!path)
+        return false;
+    std::vector<char> buffer(LONG_PATH_BYTES, '\0');
+    bool chosen = RunFileChooser(save, owner, filter, default_ext, buffer.data(), buffer.size(), nullptr);
+    path->assign(chosen ? buffer.data() : "");
+    return chosen;
+}
+
+// The program's full path; "" when the platform cannot tell it.
+std::string ProgramPath(HINSTANCE instance)
+{
+    // The platform refuses rather than cuts a path too long for the buffer, so grow until it fits.
+    for (size_t size = MAX_PATH; size <= PROGRAM_PATH_LIMIT_BYTES; size *= 2) {
+        std::vector<char> buffer(size, '\0');
+        DWORD n = GetModuleFileNameA(instance, buffer.data(), static_cast<DWORD>(size));
+        if (n > 0 && n < size)
+            return std::string(buffer.data(), n);
+    }
+    return std::string();
+}
+
 }  // namespace
+
+bool ChooseOpenFile(HWND owner, const char* filter, const char* default_ext, char* path, size_t capacity,
+                    FILE_CHOOSER_HOOK hook)
+{
+    return RunFileChooser(false, owner, filter, default_ext, path, capacity, hook);
+}
+
+bool ChooseSaveFile(HWND owner, const char* filter, const char* default_ext, char* path, size_t capacity,
+                    FILE_CHOOSER_HOOK hook)
+{
+    return RunFileChooser(true, owner, filter, default_ext, path, capacity, hook);
+}
+
+bool ChooseOpenFile(HWND owner, const char* filter, const char* default_ext, std::string* path)
+{
+    return RunFileChooser(false, owner, filter, default_ext, path);
+}
+
+bool ChooseSaveFile(HWND owner, const char* filter, const char* default_ext, std::string* path)
+{
+    return RunFileChooser(true, owner, filter, default_ext, path);
+}
+
+bool ChooseColour(HWND owner, COLORREF* colour, COLORREF* custom_colours)
+{
+    if (!colour)
+        return false;
+    COLORREF white[16];
+    for (COLORREF& c : white)
+        c = RGB(255, 255, 255);
+    CHOOSECOLORA cc;
+    cc.hwndOwner = owner;
+    cc.rgbResult = *colour;
+    cc.lpCustColors = custom_colours ? custom_colours : white;
+    cc.Flags = CC_RGBINIT;
+    if (!ChooseColorA(&cc))
+        return false;
+    *colour = cc.rgbResult;
+    return true;
+}
 
 HFONT MakeFont(int cell_height, bool bold, bool italic, const char* face)
 {
@@ -91,6 +227,25 @@ bool FileExists(const char* path)
 }
 
 bool FileExists(const std::string& path) { return FileExists(path.c_str()); }
+
+std::string PathBesideProgram(const std::string& file_name, HINSTANCE instance)
+{
+    std::string program = ProgramPath(instance);
+    if (program.empty())
+        return std::string();
+    return program.substr(0, FileNameStart(program.data(), program.size())) + file_name;
+}
+
+bool PathBesideProgram(char* buffer, size_t capacity, HINSTANCE instance)
+{
+    if (!buffer || capacity == 0)
+        return false;
+    std::string path = PathBesideProgram(std::string(buffer, strnlen(buffer, capacity)), instance);
+    if (path.empty() || path.size() + 1 > capacity)
+        return false;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return true;
+}
 
 void StripDirectory(char* path)
 {
