@@ -1,0 +1,78 @@
+// Removing clips keeps the clip selection on the clip it named, or clears it.
+#include <gtest/gtest.h>
+
+#include "model/track_data.h"
+#include "view_canvas.h"
+#include "views/clip_selection.h"
+
+namespace {
+
+TEST(ClipSelection, RemovingAClipKeepsTheSelectionOnItsClip)
+{
+    struct {
+        const char* label;
+        int32_t sel_track;
+        int32_t sel_clip;
+        int32_t remove_track;
+        int32_t remove_clip;
+        bool removed;
+        int32_t want_track;
+        int32_t want_clip;
+    } const cases[] = {
+        {"an earlier clip goes", 0, 2, 0, 0, true, 0, 1},
+        {"the selected clip goes", 0, 1, 0, 1, true, -1, 1},
+        {"a later clip goes", 0, 0, 0, 2, true, 0, 0},
+        {"a clip of another track goes", 1, 0, 0, 0, true, 1, 0},
+        {"nothing selected", -1, 0, 0, 0, true, -1, 0},
+        {"no such clip", 0, 2, 0, 4, false, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRACK_DATA_CLASS model;
+        model.tracks.resize(2);
+        model.tracks[0].clips = {MakeClip(0, 0, 0, 1), MakeClip(0, 1, 0, 1), MakeClip(0, 2, 0, 1), MakeClip(0, 3, 0, 1)};
+        model.tracks[1].clips = {MakeClip(0, 0, 0, 10)};
+        model.sel_track = c.sel_track;
+        model.sel_clip = c.sel_clip;
+        EXPECT_EQ(RemoveClipFollowingSelection(&model, c.remove_track, c.remove_clip), c.removed);
+        EXPECT_EQ(model.tracks[0].clip_count(), c.removed && c.remove_track == 0 ? 3 : 4);
+        EXPECT_EQ(model.sel_track, c.want_track);
+        EXPECT_EQ(model.sel_clip, c.want_clip);
+    }
+}
+
+TEST(ClipSelection, RemovingASourcesClipsWalksEveryTrack)
+{
+    struct {
+        const char* label;
+        int32_t sel_clip;
+        int32_t want_track;
+        int32_t want_clip;
+    } const cases[] = {
+        {"selected clip of the source", 3, -1, 0},
+        // Clips 0, 2 and 3 go before clip 4, which becomes clip 1.
+        {"selected clip of another source", 4, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRACK_DATA_CLASS model;
+        model.tracks.resize(2);
+        // Positions mark each clip: pos_ms is its original index.
+        model.tracks[0].clips = {MakeClip(1, 0, 0, 1), MakeClip(0, 1, 0, 1), MakeClip(1, 2, 0, 1),
+                                 MakeClip(1, 3, 0, 1), MakeClip(0, 4, 0, 1)};
+        model.tracks[1].clips = {MakeClip(1, 0, 0, 1)};
+        model.sel_track = 0;
+        model.sel_clip = c.sel_clip;
+        EXPECT_EQ(RemoveClipsOfSource(&model, 1), 4);
+        ASSERT_EQ(model.tracks[0].clip_count(), 2);
+        EXPECT_EQ(model.tracks[0].clips[0].pos_ms, 1);
+        EXPECT_EQ(model.tracks[0].clips[1].pos_ms, 4);
+        EXPECT_EQ(model.tracks[1].clip_count(), 0);
+        EXPECT_EQ(model.sel_track, c.want_track);
+        if (c.want_track >= 0) {
+            EXPECT_EQ(model.sel_clip, c.want_clip);
+        }
+    }
+}
+
+}  // namespace
