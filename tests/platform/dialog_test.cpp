@@ -148,6 +148,9 @@ TEST_F(DialogTest, TemplateIsLaidOutInDialogUnitsAndCentredOverItsOwner)
             dialog = s.Dialog();
             first_stop = s.Item(101);
             owner_disabled = !IsWindowEnabled(owner_);
+            // Grabs show the Qt controls: the edit's white field inside the button-face dialog.
+            EXPECT_EQ(layer_test::Pixel(s.Dialog(), 150, 20), RGB(255, 255, 255));
+            EXPECT_EQ(layer_test::Pixel(s.Dialog(), 50, 100), RGB(192, 192, 192));
             s.Click(IDOK);
         },
         0x1234);
