@@ -642,3 +642,7 @@ std::string TooltipShownText(HWND tooltip)
 }
 
 }  // namespace layer
+
+void InitCommonControls() {}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) { return init ? TRUE : FALSE; }

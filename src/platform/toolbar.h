@@ -92,3 +92,13 @@ struct TOOLINFOA {
     char* lpszText = nullptr;  // UTF-8
     LPARAM lParam = 0;
 };
+
+// Common-control initialisation: the layer's controls are always there, so these only answer TRUE.
+#define ICC_BAR_CLASSES 0x00000004u
+#define ICC_PROGRESS_CLASS 0x00000020u
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize = sizeof(INITCOMMONCONTROLSEX);
+    DWORD dwICC = 0;
+};
+void InitCommonControls();
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
