@@ -56,6 +56,23 @@ TEST_F(WindowTest, CreationNoticeBindsTheObjectAndEarlierMessagesMissIt)
     EXPECT_EQ(layer_test::MessageLog(top.Window()).front().message, UINT(WM_CREATE));
 }
 
+TEST_F(WindowTest, RegistrationSetsTheDefaultInstanceEvenWhenTheClassExists)
+{
+    const HINSTANCE other = reinterpret_cast<HINSTANCE>(uintptr_t{0x6b0000});
+    EXPECT_FALSE(RegisterWindowClass(other, UI_CLASS, nullptr, nullptr, nullptr, nullptr));  // already there
+    EXPECT_EQ(DefaultInstance(), other);
+    std::vector<RECEIVED> log;
+    RECORDING_WND top(&log, nullptr, false, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(GetWindowLongPtrA(top.Window(), GWLP_HINSTANCE), reinterpret_cast<LONG_PTR>(other));
+    // A fresh class gets the object slot that binding needs.
+    static int serial = 0;  // one new class per run of the test
+    const std::string name = "ui_test_fresh_" + std::to_string(++serial);
+    ASSERT_TRUE(RegisterWindowClass(ProgramInstance(), name.c_str(), nullptr, nullptr, nullptr, nullptr));
+    RECORDING_WND bound(&log, nullptr, false, WS_OVERLAPPEDWINDOW, 0, name.c_str());
+    ASSERT_TRUE(bound.Window());
+    EXPECT_EQ(GetWindowLongPtrA(bound.Window(), 0), reinterpret_cast<LONG_PTR>(&bound));
+}
+
 TEST_F(WindowTest, OnlyTheQuitOnDestroyWindowPostsTheQuitMessage)
 {
     struct {
