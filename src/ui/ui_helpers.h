@@ -1,8 +1,7 @@
 #pragma once
-// Small shared UI functions: the file and colour choosers, fonts, vertical text, file tests and
-// path pieces, rectangles.
-// They hold no state. Texts and paths are UTF-8; a path in memory may be longer than the 259
-// bytes a stored path allows.
+// Small shared UI functions: the file and colour choosers, fonts, vertical text, file tests, path
+// pieces and rectangles. They hold no state. Texts and paths are UTF-8; a path in memory may be
+// longer than the 259 bytes a stored path allows.
 #include <cstddef>
 #include <string>
 
