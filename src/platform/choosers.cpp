@@ -204,8 +204,7 @@ BOOL RunFileChooser(OPENFILENAMEA* ofn, bool save)
             if (index >= 0)
                 ofn->nFilterIndex = DWORD(index + 1);
         }
-        if (o && IsWindow(top))
-            Activate(o);
+        ReactivateAfterModal(top);
     }
     rec.result = chosen;
     AddFileChooserRecord(rec);
@@ -267,8 +266,7 @@ BOOL ChooseColorA(CHOOSECOLORA* cc)
     });
     dlg.show();
     RunModalLoop(top, [&done] { return done; });
-    if (o && IsWindow(top))
-        Activate(o);
+    ReactivateAfterModal(top);
     if (dlg.result() != QDialog::Accepted)
         return FALSE;
     cc->rgbResult = FromQColor(dlg.selectedColor());

@@ -269,6 +269,17 @@ DIALOG_STATE* DialogOf(HWND hwnd)
     return nullptr;
 }
 
+void ReactivateAfterModal(HWND top)
+{
+    WND* t = FromHandle(top);
+    if (!t || t->parent)
+        return;
+    Activate(t);
+    WND* focus = FromHandle(GetFocus());
+    if (focus && focus->control && TopLevelOf(focus) == t && !TestMode())
+        focus->control->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 HWND OwnerTopLevel(HWND hwnd)
 {
     WND* w = FromHandle(hwnd);
@@ -433,9 +444,9 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, const char* name, HWND owner, DLGPRO
         if (d->hwnd && IsWindow(d->hwnd))
             DestroyWindow(d->hwnd);
         if (WND* o = FromHandle(owner_top)) {
-            Activate(o);
             if (IsWindow(previous_focus) && TopLevelOf(FromHandle(previous_focus)) == o)
                 SetFocus(previous_focus);
+            ReactivateAfterModal(o->handle);
         }
         DeleteObject(font);
         Open().erase(std::find_if(Open().begin(), Open().end(), [d](const auto& p) { return p.get() == d; }));
@@ -493,8 +504,10 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, const char* name, HWND owner, DLGPRO
     SyncControlWidgetsOf(w);
     if (TestMode())
         d->record = AddDialogRecord(RecordOf(d, owner_top));
-    if (!d->ended && IsWindow(dlg))
+    if (!d->ended && IsWindow(dlg)) {
         ShowWindow(dlg, SW_SHOW);
+        ReactivateAfterModal(dlg);
+    }
 
     while (!d->ended && IsWindow(dlg)) {
         MSG m;

@@ -54,6 +54,9 @@ void PumpDialogs();
 // ---- Other modals (msgbox.cpp, choosers.cpp) ----
 // Runs the layer's queue, owner disabled, until done() is true; false when WM_QUIT came (re-posted).
 bool RunModalLoop(HWND owner, const std::function<bool()>& done);
+// Activates a top-level window again after a modal over it closed, and gives Qt's keyboard focus
+// back to the control that has the layer's focus (activation focuses the Qt window itself).
+void ReactivateAfterModal(HWND top);
 // The top-level window that owns a modal opened for hwnd.
 HWND OwnerTopLevel(HWND hwnd);
 

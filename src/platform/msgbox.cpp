@@ -112,7 +112,6 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
     for (auto& b : buttons)
         if (box.clickedButton() == b.first)
             answer = b.second;
-    if (o && IsWindow(top))
-        Activate(o);
+    ReactivateAfterModal(top);
     return answer;
 }
