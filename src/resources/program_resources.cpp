@@ -1,6 +1,12 @@
 #include "resources/program_resources.h"
 
+#include <vector>
+
+#include "platform/image_resources.h"
+#include "resources/program_pictures.h"
 #include "resources/resource_ids.h"
+
+static_assert(PICTURE_TRANSPARENT_INDEX == ICON_TRANSPARENT_INDEX, "icons mark transparency alike");
 
 namespace {
 
@@ -122,6 +128,44 @@ const STRING_RESOURCE STRINGS[] = {
     {Id(ID_ALL_SHIFT), "全てのﾃﾞｰﾀの位置をずらします"},
 };
 
+// The pictures as the platform takes them, palette indexes, built from their rows once and kept for
+// the whole run, since the platform keeps pointers into them.
+struct IMAGE_TABLES {
+    std::vector<std::vector<BYTE>> indexes;  // one per picture: the toolbar's, then the icon's sizes
+    std::vector<BITMAP_RESOURCE> bitmaps;
+    std::vector<ICON_IMAGE> icon_images;
+    ICON_RESOURCE icon;
+};
+
+IMAGE_TABLES BuildImageTables()
+{
+    IMAGE_TABLES t;
+    RESOURCE_LIST<PALETTE_PICTURE> toolbar = ToolbarPictures();
+    RESOURCE_LIST<PALETTE_PICTURE> icon = ProgramIconPictures();
+    // Sized up front: the tables below point into these vectors.
+    t.indexes.resize(toolbar.count + icon.count);
+    size_t k = 0;
+    // A picture whose rows do not parse is left out rather than shown garbled.
+    for (const PALETTE_PICTURE& p : toolbar) {
+        std::vector<BYTE>& ix = t.indexes[k++];
+        if (PictureIndexes(p, ix))
+            t.bitmaps.push_back({WORD(p.id), p.width, p.height, ix.data()});
+    }
+    for (const PALETTE_PICTURE& p : icon) {
+        std::vector<BYTE>& ix = t.indexes[k++];
+        if (PictureIndexes(p, ix))
+            t.icon_images.push_back({p.width, p.height, ix.data(), nullptr});
+    }
+    t.icon = {WORD(ICON_PROGRAM), t.icon_images.data(), t.icon_images.size()};
+    return t;
+}
+
+const IMAGE_TABLES& ImageTables()
+{
+    static const IMAGE_TABLES tables = BuildImageTables();
+    return tables;
+}
+
 }  // namespace
 
 RESOURCE_LIST<MENU_RESOURCE> ProgramMenus() { return {MENUS, CountOf(MENUS)}; }
@@ -135,4 +179,7 @@ void RegisterProgramResources(HINSTANCE instance)
     RegisterMenuResources(instance, MENUS, CountOf(MENUS));
     RegisterAcceleratorResources(instance, ACCELERATORS, CountOf(ACCELERATORS));
     RegisterStringResources(instance, STRINGS, CountOf(STRINGS));
+    const IMAGE_TABLES& images = ImageTables();
+    RegisterBitmapResources(instance, images.bitmaps.data(), images.bitmaps.size());
+    RegisterIconResources(instance, &images.icon, 1);
 }

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/image_resources.h"
 #include "platform/windows.h"
 #include "resources/program_pictures.h"
 #include "resources/program_resources.h"
@@ -208,7 +209,7 @@ bool ParseShortcut(std::string s, UINT command, ACCEL& out)
         out.key = WORD(s[0]);
         return true;
     }
-    if (s.size() >= 2 && s[0] == 'F' && std::all_of(s.begin() + 1, s.end(), ::isdigit)) {
+    if (s.size() >= 2 && s[0] == 'F' && std::all_of(s.begin() + 1, s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         int n = std::stoi(s.substr(1));
         if (n < 1 || n > 12)
             return false;
@@ -382,6 +383,36 @@ TEST(ProgramPictures, IconComesInSixteenAndThirtyTwoWithTransparentCorners)
         EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint32_t c) { return c != 0; }), int(n * n / 4));
     }
     EXPECT_EQ(sizes, (std::vector<int>{16, 32}));
+}
+
+TEST_F(ResourcesTest, PicturesLoadUnderTheirNumbersInThePlatformsPalette)
+{
+    // Both sides name the same sixteen colours in the same order, or every picture is off.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(STANDARD_PALETTE[i], Palette16Colour(i)) << "palette entry " << i;
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(dc);
+    for (const PALETTE_PICTURE& p : ToolbarPictures()) {
+        SCOPED_TRACE(p.id);
+        HBITMAP bitmap = LoadBitmapA(ProgramInstance(), MAKEINTRESOURCE(p.id));
+        ASSERT_TRUE(bitmap);
+        std::vector<uint8_t> indexes;
+        ASSERT_TRUE(PictureIndexes(p, indexes));
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        int wrong = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                wrong += GetPixel(dc, x, y) != STANDARD_PALETTE[indexes[size_t(y * p.width + x)]];
+        EXPECT_EQ(wrong, 0);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+
+    HICON icon = LoadIconA(ProgramInstance(), MAKEINTRESOURCE(ICON_PROGRAM));
+    EXPECT_TRUE(icon);
+    DestroyIcon(icon);
 }
 
 }  // namespace
