@@ -137,9 +137,8 @@ struct IMAGE_TABLES {
     ICON_RESOURCE icon;
 };
 
-IMAGE_TABLES BuildImageTables()
+void BuildImageTables(IMAGE_TABLES& t)
 {
-    IMAGE_TABLES t;
     RESOURCE_LIST<PALETTE_PICTURE> toolbar = ToolbarPictures();
     RESOURCE_LIST<PALETTE_PICTURE> icon = ProgramIconPictures();
     // Sized up front: the tables below point into these vectors.
@@ -157,12 +156,14 @@ IMAGE_TABLES BuildImageTables()
             t.icon_images.push_back({p.width, p.height, ix.data(), nullptr});
     }
     t.icon = {WORD(ICON_PROGRAM), t.icon_images.data(), t.icon_images.size()};
-    return t;
 }
 
+// Built in place, never copied, so that the pointers inside stay valid.
 const IMAGE_TABLES& ImageTables()
 {
-    static const IMAGE_TABLES tables = BuildImageTables();
+    static IMAGE_TABLES tables;
+    static const bool built = (BuildImageTables(tables), true);
+    (void)built;
     return tables;
 }
 
