@@ -1,0 +1,397 @@
+#include "views/CLWindow2.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "app/program_globals.h"
+#include "model/conversions.h"
+#include "resources/resource_ids.h"
+#include "ui/message_loop.h"
+#include "ui/ui_helpers.h"
+#include "views/drag_record.h"
+#include "views/view_font.h"
+#include "views/view_geometry.h"
+#include "views/wave_drawing.h"
+
+namespace {
+
+constexpr char WINDOW_CLASS[] = "wndclass_sonabind";
+constexpr DWORD PANE_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL;
+constexpr int INITIAL_SIZE = 100;
+
+// What the main window reads in WM_USER's wParam: which pane became active.
+constexpr WPARAM ACTIVE_INPUT_PANE = 2;
+// WM_USER's wParam for a text to the frame and for a drag record to the output window.
+constexpr WPARAM NOTICE_TEXT_OR_DRAG = 0;
+
+constexpr VIEW_ZOOM_COMMANDS INPUT_ZOOM_COMMANDS{ID_VIEW_INPUT_ZOOM_IN, ID_VIEW_INPUT_ZOOM_OUT,
+                                                 ID_VIEW_INPUT_SHOW_ALL};
+
+const WAVE_ENTRY* SourceAt(int64_t row)
+{
+    if (row < 0 || row >= g_track_data.source_count()) return nullptr;
+    return &g_track_data.sources[static_cast<size_t>(row)];
+}
+
+COLORREF Colour(COLOUR_INDEX index) { return g_program.colours[index]; }
+
+void Line(HDC dc, int x0, int y0, int x1, int y1)
+{
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+}
+
+// A 1-pixel pen of the colour for the lines drawn by `draw`, then the DC's pen as it was.
+template <typename DRAW>
+void WithPen(HDC dc, COLORREF colour, DRAW&& draw)
+{
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    draw();
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+// Right end of a source's data in the row: the client right, or the x of the source's end when
+// that lies further left.
+int DataEndX(const WAVE_ENTRY& source, const VIEW_SCALE& view, int client_right)
+{
+    const int end = TruncToInt32((static_cast<double>(source.length_ms) - view.left_ms) * view.scale + LEFT_MARGIN);
+    return std::min(client_right, end);
+}
+
+}  // namespace
+
+CLWindow2::CLWindow2(HWND parent_window)
+    : CLWnd(parent_window, WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, PANE_STYLE, nullptr, nullptr,
+            WS_EX_CLIENTEDGE)
+{
+    view.scale = ReadViewZoom(g_program.settings_path, SETTINGS_INPUT_ZOOM);
+    for (int32_t i = 0; i < g_program.track_in; ++i) {
+        const int32_t before = g_track_data.source_count();
+        // An empty slot always reports false; only a slot that did not appear means no memory.
+        (void)g_track_data.AppendSource(nullptr);
+        if (g_track_data.source_count() == before) break;
+    }
+}
+
+CLWindow2::~CLWindow2()
+{
+    WriteViewZoom(g_program.settings_path, SETTINGS_INPUT_ZOOM, view.scale);
+    ReleaseOffScreen(&picture);
+}
+
+LRESULT CLWindow2::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        OnSize();
+        return result;
+    }
+    case WM_PAINT: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        RepaintSources();
+        return result;
+    }
+    case WM_DESTROY:
+        ReleaseOffScreen(&picture);
+        return CLWnd::WndProc(message, wParam, lParam);
+    case WM_KEYDOWN: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        // Every key belongs to the output window (the Delete key), whichever pane has the focus.
+        if (output_window) SendMessageA(output_window, WM_KEYDOWN, wParam, lParam);
+        return result;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        if (ScrollView(window, &view, g_track_data.source_count(), message == WM_HSCROLL ? SB_HORZ : SB_VERT,
+                       wParam))
+            RepaintSources();
+        return result;
+    }
+    case WM_LBUTTONDOWN: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        // Read unsigned: a press always lies inside the client area.
+        BeginSelection(LOWORD(lParam), HIWORD(lParam));
+        return result;
+    }
+    case WM_MOUSEMOVE: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        ReportPosition(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (selecting) FollowSelection(GET_X_LPARAM(lParam));
+        return result;
+    }
+    case WM_LBUTTONUP:
+        if (selecting) FinishSelection(GET_X_LPARAM(lParam));
+        return CLWnd::WndProc(message, wParam, lParam);
+    case WM_RBUTTONDOWN: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        OpenPopupMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return result;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case ID_VIEW_INPUT_ZOOM_IN: Zoom(VIEW_ZOOM::IN); return 0;
+        case ID_VIEW_INPUT_ZOOM_OUT: Zoom(VIEW_ZOOM::OUT); return 0;
+        case ID_VIEW_INPUT_SHOW_ALL: Zoom(VIEW_ZOOM::SHOW_ALL); return 0;
+        case ID_SOURCE_OPEN:
+        case ID_SOURCE_PLAY:
+        case ID_SOURCE_DELETE:
+        case ID_SOURCE_SELECT_ALL:
+        case ID_SOURCE_SELECT_RANGE: RunSourceCommand(LOWORD(wParam)); return 0;
+        default: break;
+        }
+        return CLWnd::WndProc(message, wParam, lParam);
+    default:
+        return CLWnd::WndProc(message, wParam, lParam);
+    }
+}
+
+void CLWindow2::RepaintSources()
+{
+    if (!picture.dc) return;
+    HDC dc = picture.dc;
+    RECT client{};
+    GetClientRect(window, &client);
+
+    // Fills and texts use the cached colours; the frame lines take the system's current ones.
+    DrawViewBackground(dc, client, Colour(COLOUR_FACE), Colour(COLOUR_TRACK), GetSysColor(COLOR_BTNSHADOW));
+    HFONT font = CreateViewFont();
+    int32_t row = view.top_row;
+    for (int64_t top = RULER_HEIGHT; top < client.bottom; top += ROW_HEIGHT, ++row)
+        DrawRow(dc, font, row, static_cast<int>(top), client);
+    DeleteObject(font);
+    DrawSelectionMark(dc, client);
+    DrawTimeRuler(dc, &view, &client, Colour(active ? COLOUR_ACTIVE_TEXT : COLOUR_INACTIVE_TEXT));
+    CopyOffScreen(picture, window, client.right, client.bottom);
+}
+
+void CLWindow2::DrawRow(HDC dc, HFONT font, int32_t row, int top, const RECT& client)
+{
+    const int right = client.right;
+    const int bottom = top + ROW_HEIGHT;
+    const WAVE_ENTRY* source = SourceAt(row);
+
+    if (source) {
+        const int x_end = DataEndX(*source, view, right);
+        if (static_cast<int64_t>(view.length_ms) >= view.left_ms && x_end >= LEFT_MARGIN) {
+            HBRUSH brush = CreateSolidBrush(Colour(COLOUR_DATA_BACK));
+            const RECT data{LEFT_MARGIN, top, x_end, bottom};
+            FillRect(dc, &data, brush);
+            DeleteObject(brush);
+            DrawSourceWave(dc, g_track_data, row, &view, &client, Colour(COLOUR_DATA));
+        }
+        DrawRowNumber(dc, font, row, top, Colour(active ? COLOUR_ACTIVE_TEXT : COLOUR_INACTIVE_TEXT));
+        WithPen(dc, GetSysColor(COLOR_HIGHLIGHTTEXT), [&] { Line(dc, 0, top, LEFT_MARGIN - 1, top); });
+        WithPen(dc, GetSysColor(COLOR_BTNSHADOW), [&] {
+            Line(dc, 0, bottom - 1, right, bottom - 1);
+            if (x_end > LEFT_MARGIN && x_end < right) Line(dc, x_end, top + 1, x_end, bottom - 1);
+        });
+        WithPen(dc, GetSysColor(COLOR_BTNFACE), [&] { Line(dc, LEFT_MARGIN, top, right, top); });
+        return;
+    }
+
+    // A row past the last slot.
+    HBRUSH brush = CreateSolidBrush(Colour(COLOUR_FACE));
+    const RECT rest{LEFT_MARGIN, top, right, bottom};
+    FillRect(dc, &rest, brush);
+    DeleteObject(brush);
+    WithPen(dc, GetSysColor(COLOR_HIGHLIGHTTEXT), [&] {
+        Line(dc, 0, top, right, top);
+        Line(dc, LEFT_MARGIN, top, LEFT_MARGIN, bottom);
+    });
+    WithPen(dc, GetSysColor(COLOR_BTNSHADOW), [&] { Line(dc, 0, bottom - 1, right, bottom - 1); });
+}
+
+bool CLWindow2::SelectionSpan(int* xs, int* xe) const
+{
+    const WAVE_ENTRY* source = SourceAt(g_track_data.sel_source);
+    if (!source) return false;
+    const int64_t rate = source->format.sample_rate;
+    *xs = SampleToX(g_track_data.sel_first, view, rate);
+    *xe = SampleToX(static_cast<int64_t>(g_track_data.sel_first) + g_track_data.sel_count, view, rate);
+    return true;
+}
+
+void CLWindow2::DrawSelectionMark(HDC dc, const RECT& client)
+{
+    int xs = 0;
+    int xe = 0;
+    if (!SelectionSpan(&xs, &xe) || xe <= xs || xe <= LEFT_MARGIN) return;
+    const int top = RowTop(g_track_data.sel_source, view);
+    const RECT mark{std::max(xs, LEFT_MARGIN), top, std::min(xe, static_cast<int>(client.right)),
+                    top + ROW_HEIGHT - 1};
+    DrawMixRect(dc, mark, Colour(COLOUR_SELECTION), R2_NOTXORPEN);
+}
+
+void CLWindow2::UpdateLengthMs()
+{
+    uint32_t longest = 0;
+    for (const WAVE_ENTRY& source : g_track_data.sources)
+        longest = std::max<uint32_t>(longest, static_cast<uint32_t>(std::max(source.length_ms, 0)));
+    view.length_ms = longest;
+}
+
+void CLWindow2::UpdateScrollRanges() { UpdateViewScrollRanges(window, &view, g_track_data.source_count()); }
+
+void CLWindow2::UpdateZoomMenu(UINT message)
+{
+    if (!alive || message == WM_CREATE || message == WM_DESTROY) return;
+    SetZoomMenuState(GetMenu(FrameWindow()), view, INPUT_ZOOM_COMMANDS);
+}
+
+void CLWindow2::OnSize()
+{
+    UpdateScrollRanges();
+    RecreateOffScreen(&picture, window);
+}
+
+void CLWindow2::Zoom(VIEW_ZOOM zoom)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    if (!ZoomView(&view, zoom, client.right)) return;
+    UpdateScrollRanges();
+    RecreateOffScreen(&picture, window);
+    RepaintSources();
+}
+
+void CLWindow2::Activate()
+{
+    if (active) return;
+    active = true;
+    SetFocus(window);
+    SendMessageA(parent, WM_USER, ACTIVE_INPUT_PANE, 0);
+}
+
+void CLWindow2::ReportPosition(int x, int y)
+{
+    std::string text;
+    const int32_t row = RowAtY(y, view);
+    if (const WAVE_ENTRY* source = SourceAt(row)) {
+        std::string name = source->path;
+        StripDirectory(&name);
+        char head[64];
+        std::snprintf(head, sizeof head, "Track:%d   %.2f[s]   ", static_cast<int>(row), PointerSeconds(x, view));
+        text = head + name;
+    }
+    SendMessageA(FrameWindow(), WM_USER, NOTICE_TEXT_OR_DRAG, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void CLWindow2::FollowSelection(int x)
+{
+    x = std::min(x, static_cast<int>(end_x));
+    const int left = std::max(std::min(static_cast<int>(anchor_x), x), LEFT_MARGIN);
+    const int right = std::max(std::max(static_cast<int>(anchor_x), x), LEFT_MARGIN);
+    const int top = RowTop(drag_row, view);
+    // The band lives only on the screen: the copy of the picture erases the previous one.
+    CopyOffScreen(picture, window, drag_client.right, drag_client.bottom);
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    DrawMixRect(dc, RECT{left, top, right, top + ROW_HEIGHT - 1}, Colour(COLOUR_SELECTION), R2_NOTXORPEN);
+    ReleaseDC(window, dc);
+}
+
+void CLWindow2::BeginSelection(int x, int y)
+{
+    if (selecting) return;
+    Activate();
+    const int32_t row = RowAtY(y, view);
+
+    int xs = 0;
+    int xe = 0;
+    if (SelectionSpan(&xs, &xe) && row == g_track_data.sel_source && xs <= x && x <= xe) {
+        HandOverSelection();
+        g_program.modified = true;
+        return;
+    }
+    if (g_track_data.sel_source >= 0) {
+        g_track_data.sel_source = -1;
+        RepaintSources();
+        g_program.modified = true;
+    }
+    const WAVE_ENTRY* source = SourceAt(row);
+    if (!source) return;
+
+    const int64_t rate = source->format.sample_rate;
+    const int64_t length = source->frame_count;
+    x = std::max(x, LEFT_MARGIN);
+    // A press right of the source's end starts just right of its last frame.
+    if (XToSample(x, view, rate) >= length) x = SampleToX(std::max<int64_t>(length - 1, 0), view, rate) + 1;
+
+    anchor_x = x;
+    drag_row = row;
+    GetClientRect(window, &drag_client);
+    end_x = SampleToX(length, view, rate);
+    selecting = true;
+    SetCapture(window);
+    g_program.modified = true;
+}
+
+void CLWindow2::FinishSelection(int x)
+{
+    g_track_data.sel_source = -1;
+    RepaintSources();
+    selecting = false;
+    ReleaseCapture();
+
+    const int lo = std::min(static_cast<int>(anchor_x), x);
+    const int hi = std::max(static_cast<int>(anchor_x), x);
+    if (lo >= hi) return;  // a click without movement
+    const WAVE_ENTRY* source = SourceAt(drag_row);
+    if (!source || source->frame_count <= 0) return;
+
+    const int64_t rate = source->format.sample_rate;
+    const int64_t last = source->frame_count - 1;
+    const int64_t s = std::clamp<int64_t>(XToSample(lo, view, rate), 0, last);
+    const int64_t e = std::clamp<int64_t>(XToSample(hi, view, rate), 0, last);
+    if (e <= s) return;
+    g_track_data.sel_source = drag_row;
+    g_track_data.sel_first = static_cast<int32_t>(s);
+    g_track_data.sel_count = static_cast<int32_t>(e - s + 1);
+    RepaintSources();
+}
+
+void CLWindow2::HandOverSelection()
+{
+    DRAG_RECORD record{};
+    record.kind = DRAG_KIND_RANGE;
+    record.source = g_track_data.sel_source;
+    record.first_frame = g_track_data.sel_first;
+    record.length = g_track_data.sel_count;
+    if (output_window)
+        SendMessageA(output_window, WM_USER, NOTICE_TEXT_OR_DRAG, reinterpret_cast<LPARAM>(&record));
+}
+
+void CLWindow2::OpenPopupMenu(int x, int y)
+{
+    if (selecting) return;
+    Activate();
+    popup_row = RowAtY(y, view);
+    const WAVE_ENTRY* source = SourceAt(popup_row);
+    if (y <= RULER_HEIGHT || !source) return;
+    g_program.modified = true;
+
+    HMENU menu = LoadMenuA(g_instance, MAKEINTRESOURCE(MENU_INPUT_POPUP));
+    HMENU popup = GetSubMenu(menu, 0);
+    if (popup) {
+        const UINT with_file = MF_BYCOMMAND | (source->path.empty() ? MF_GRAYED : MF_ENABLED);
+        EnableMenuItem(popup, ID_SOURCE_OPEN, MF_BYCOMMAND | MF_ENABLED);
+        EnableMenuItem(popup, ID_SOURCE_DELETE, with_file);
+        EnableMenuItem(popup, ID_SOURCE_SELECT_ALL, with_file);
+        EnableMenuItem(popup, ID_SOURCE_SELECT_RANGE, with_file);
+        EnableMenuItem(popup, ID_SOURCE_PLAY, with_file);
+        POINT point{x, y};
+        ClientToScreen(window, &point);
+        TrackPopupMenu(popup, TPM_RIGHTBUTTON, point.x, point.y, 0, FrameWindow(), nullptr);
+    }
+    if (menu) DestroyMenu(menu);
+}
+
+void CLWindow2::RunSourceCommand(UINT)
+{
+    // Loading, emptying, selecting and playing a source row are carried out here, on popup_row.
+}

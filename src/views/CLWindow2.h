@@ -1,0 +1,80 @@
+#pragma once
+// The input window: the lower pane of the main window. One row per source slot of the project,
+// each with the waveform of its file drawn from the overview cache, under a time ruler. The user
+// scrolls and zooms it, selects a time range of one source with the mouse (the selection lives in
+// the project, g_track_data.sel_source / sel_first / sel_count), and presses inside that range to
+// hand it to the output window, which drags it onto a track as a new clip.
+#include <cstdint>
+
+#include "model/view_scale.h"
+#include "platform/windows.h"
+#include "ui/CLWnd.h"
+#include "views/view_common.h"
+
+class CLWindow2 : public CLWnd {
+public:
+    // Creates the pane as a visible child of `parent` (class "wndclass_sonabind", both scroll
+    // bars, sunken edge; the parent places it later), reads its zoom from "mg2" and appends
+    // g_program.track_in empty source slots to the project. The off-screen picture is made by the
+    // first size change that reaches this object.
+    explicit CLWindow2(HWND parent);
+    // Writes the zoom to "mg2" and releases the off-screen picture.
+    ~CLWindow2() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The output window, which receives the handed-over selection and every key; set by the main
+    // window once both panes exist. Null until then (nothing is sent).
+    void SetOutputWindow(HWND output) { output_window = output; }
+    HWND OutputWindow() const { return output_window; }
+
+    // Whether this pane was clicked last; the main window sets it when either pane becomes active.
+    bool IsActive() const { return active; }
+    void SetActive(bool on) { active = on; }
+
+    // Position and zoom; the project file stores and restores it whole.
+    VIEW_SCALE* View() { return &view; }
+    const VIEW_SCALE& View() const { return view; }
+
+    // The row under the pointer when the popup menu was last opened; -1 before the first time.
+    int32_t PopupRow() const { return popup_row; }
+    bool IsSelecting() const { return selecting; }
+
+    // Draws the whole view into the off-screen picture and copies it onto the window; nothing
+    // while there is no picture.
+    void RepaintSources();
+    // length_ms becomes the greatest length in milliseconds over all source slots.
+    void UpdateLengthMs();
+    // Recomputes both scroll ranges, hscroll_ms and vscroll_step for the sources and the client.
+    void UpdateScrollRanges();
+    // Checks or greys the frame menu's input zoom items (55548, 55552, 55549). Nothing when this
+    // window is no longer alive, for `message` WM_CREATE or WM_DESTROY, or without a frame menu.
+    void UpdateZoomMenu(UINT message);
+
+private:
+    void OnSize();
+    void Zoom(VIEW_ZOOM zoom);
+    void Activate();
+    void ReportPosition(int x, int y);
+    void FollowSelection(int x);
+    void BeginSelection(int x, int y);
+    void FinishSelection(int x);
+    void HandOverSelection();
+    void OpenPopupMenu(int x, int y);
+    // The source commands of the popup menu (open, play, empty, select all, select a range).
+    void RunSourceCommand(UINT command);
+
+    void DrawRow(HDC dc, HFONT font, int32_t row, int top, const RECT& client);
+    void DrawSelectionMark(HDC dc, const RECT& client);
+    bool SelectionSpan(int* xs, int* xe) const;
+
+    OFF_SCREEN_PICTURE picture;
+    bool active = false;
+    HWND output_window = nullptr;
+    int32_t popup_row = -1;
+    VIEW_SCALE view;
+    bool selecting = false;
+    int32_t drag_row = 0;
+    int32_t anchor_x = 0;
+    int32_t end_x = 0;
+    RECT drag_client{};
+};

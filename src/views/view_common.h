@@ -1,0 +1,74 @@
+#pragma once
+// What the two views do alike around their drawing: the off-screen picture they paint into, the
+// background of the data area, the row numbers in the margin, the scroll ranges and scrolling,
+// the zoom commands with their menu items, and the time under the pointer. Each view keeps its
+// own VIEW_SCALE and passes its own row count (tracks or sources).
+#include <cstdint>
+
+#include "model/view_scale.h"
+#include "platform/windows.h"
+
+// A memory context compatible with the screen, holding a bitmap of a client size; all null while
+// there is none.
+struct OFF_SCREEN_PICTURE {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ replaced = nullptr;  // put back into dc before the bitmap is deleted
+};
+
+// Releases the picture (replaced object put back, bitmap and context deleted); nothing when
+// there is none.
+void ReleaseOffScreen(OFF_SCREEN_PICTURE* picture);
+// Releases the picture, then makes a new one of the window's client size. False, with no picture
+// left, when the platform refuses the context or the bitmap.
+bool RecreateOffScreen(OFF_SCREEN_PICTURE* picture, HWND window);
+// Copies width x height pixels from the picture's top-left corner onto the window's client area.
+void CopyOffScreen(const OFF_SCREEN_PICTURE& picture, HWND window, int width, int height);
+
+// Fills the client with the face colour and the data area (21, 20, right, bottom) with the track
+// colour, then draws the shadow lines under the ruler band, (0, 19)-(right, 19), and right of the
+// margin, (20, 20)-(20, bottom).
+void DrawViewBackground(HDC dc, const RECT& client, COLORREF face, COLORREF track, COLORREF shadow);
+
+// The row's index, "%d", in `font` (the views' font, CreateViewFont), transparent, one character
+// under the other from y = top + 5, at x = (21 - w) / 2 where w is the width of "1". The DC's font,
+// text colour and background mode are put back afterwards.
+void DrawRowNumber(HDC dc, HFONT font, int32_t row, int top, COLORREF colour);
+
+// Both scroll ranges of a view showing `rows` rows in the window's client area:
+// - vertical 0 .. rows - 1 with vscroll_step 1 when the rows overflow the client (and there is
+//   at least one), else 0 .. 0 with top_row and vscroll_step 0;
+// - horizontal 0 .. trunc(positions), positions = 5 × (length_ms × scale + 42) / client width
+//   (width at least 1), at most 65535, and 0 with left_ms 0 when the content fits;
+//   hscroll_ms = trunc(length_ms / positions), 0 without positions.
+// The bar positions are left alone: only scrolling sets them.
+void UpdateViewScrollRanges(HWND window, VIEW_SCALE* view, int32_t rows);
+
+// One WM_HSCROLL (bar SB_HORZ) or WM_VSCROLL (SB_VERT) notification: line and page moves, and the
+// thumb's final position; every other code, a zero move, horizontal scrolling of an empty view
+// (length_ms 0) and vertical scrolling without rows are ignored. left_ms stays in 0 .. length_ms,
+// top_row in 0 .. rows - 1, and the bar follows in proportion (64-bit product). True when the
+// move was accepted; the caller then repaints.
+bool ScrollView(HWND window, VIEW_SCALE* view, int32_t rows, int bar, WPARAM wParam);
+
+enum class VIEW_ZOOM { IN, OUT, SHOW_ALL };
+// Zoom in doubles the scale while it is below 1.0, zoom out halves it while it is above 1e-6,
+// both only outside show-all. Show-all toggles: back to the saved scale, or, when the view has
+// content, saves the scale and fits length_ms into client_right - 22 pixels; a client too narrow
+// for that (22 pixels or less) would give a scale of 0 or below, so show-all is refused there.
+// left_ms stays. True when the scale changed.
+bool ZoomView(VIEW_SCALE* view, VIEW_ZOOM zoom, int32_t client_right);
+
+// The command numbers of one view's zoom items.
+struct VIEW_ZOOM_COMMANDS {
+    UINT zoom_in = 0;
+    UINT zoom_out = 0;
+    UINT show_all = 0;
+};
+// Checks show-all while it is on; greys zoom in while show-all is on or scale >= 1.0, zoom out
+// while show-all is on or scale <= 1e-6, and enables them otherwise. Nothing without a menu.
+void SetZoomMenuState(HMENU menu, const VIEW_SCALE& view, const VIEW_ZOOM_COMMANDS& commands);
+
+// Seconds under client x for the position text: (left_ms + (x - 21) / scale) × 0.001, raised to 0
+// when negative; 0 for a scale that is not positive.
+double PointerSeconds(int x, const VIEW_SCALE& view);

@@ -1,0 +1,751 @@
+// The input window: its rows and selection mark on screen, the rubber band, selecting with the
+// mouse, handing a selection to the output window, the position text, activation, keys, the
+// popup menu, scrolling, zooming and the zoom kept in the settings file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_globals.h"
+#include "platform/resources.h"
+#include "platform/test_hooks.h"
+#include "platform/windows.h"
+#include "resources/program_resources.h"
+#include "resources/resource_ids.h"
+#include "support/wav_builder.h"
+#include "ui/CLWnd.h"
+#include "ui/message_loop.h"
+#include "view_canvas.h"
+#include "views/CLWindow2.h"
+#include "views/drag_record.h"
+
+namespace {
+
+constexpr char PANE_CLASS[] = "wndclass_sonabind";
+
+// Cached colours differ from the system's (classic in test mode: face 192, shadow 128, highlight
+// text 255), so that a pixel shows which of the two painted it.
+constexpr COLORREF FACE = RGB(210, 210, 200);
+constexpr COLORREF DATA_BACK = RGB(255, 255, 240);
+constexpr COLORREF TRACK = RGB(0, 0, 60);
+constexpr COLORREF INK = RGB(200, 0, 0);
+constexpr COLORREF TEXT = RGB(0, 0, 0);
+constexpr COLORREF SELECTION = RGB(0, 255, 64);
+constexpr COLORREF SYS_FACE = RGB(192, 192, 192);
+constexpr COLORREF SYS_SHADOW = RGB(128, 128, 128);
+constexpr COLORREF SYS_HIGHLIGHT = RGB(255, 255, 255);
+// The selection colour through R2_NOTXORPEN, ~(P ^ D) per channel, over the data background:
+// red ~(0 ^ 255) = 0, green ~(255 ^ 255) = 255, blue ~(0x40 ^ 0xF0) = ~0xB0 = 0x4F.
+constexpr COLORREF SELECTED_DATA = RGB(0, 255, 79);
+
+// Stands in for the frame, the main window or the output window and keeps what they were sent
+// by address, since a text or drag record lives only for the call.
+class RECORDER : public CLWnd {
+public:
+    RECORDER(HWND parent, DWORD style, HMENU menu, int x, int y, int w, int h)
+        : CLWnd(parent, PANE_CLASS, false, "", x, y, w, h, style, menu, nullptr, 0)
+    {
+    }
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER && wParam == 0 && lParam) {
+            if (keeps_records)
+                records.push_back(*reinterpret_cast<const DRAG_RECORD*>(lParam));
+            else
+                texts.emplace_back(reinterpret_cast<const char*>(lParam));
+            return 0;
+        }
+        return CLWnd::WndProc(message, wParam, lParam);
+    }
+    bool keeps_records = false;
+    std::vector<std::string> texts;
+    std::vector<DRAG_RECORD> records;
+};
+
+class InputWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        layer_test::EnterTestMode();
+        g_instance = ProgramInstance();
+        RegisterProgramResources(g_instance);
+        RegisterWindowClass(g_instance, PANE_CLASS, nullptr, nullptr,
+                            reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1)), nullptr);
+        g_track_data.ClearProject();
+        SYSTEM_COLOURS system;
+        system.button_face = SYS_FACE;
+        system.button_shadow = SYS_SHADOW;
+        system.button_text = TEXT;
+        system.highlight_text = SYS_HIGHLIGHT;
+        InitProgramState(&g_program, &g_track_data, dir.file("sonabind"), system);
+        g_program.track_in = 3;
+        g_program.colours[COLOUR_FACE] = FACE;
+        g_program.colours[COLOUR_DATA_BACK] = DATA_BACK;
+        g_program.colours[COLOUR_TRACK] = TRACK;
+        g_program.colours[COLOUR_DATA] = INK;
+        g_program.colours[COLOUR_SELECTION] = SELECTION;
+    }
+    void TearDown() override
+    {
+        Destroy();
+        for (const std::string& f : layer_test::Failures()) ADD_FAILURE() << "layer: " << f;
+        SetFrameWindow(nullptr);
+        g_track_data.ClearProject();
+        layer_test::EnterTestMode();
+    }
+
+    // The frame (with menu 2000) holding the main window, which holds the output window above and
+    // the input window below; the input window's client area is width x height.
+    void Build(int width = 600, int height = 300)
+    {
+        Destroy();
+        g_track_data.ResetProject();
+        frame = std::make_unique<RECORDER>(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                           LoadMenuA(g_instance, MAKEINTRESOURCE(MENU_FRAME)), 0, 0, 1200, 700);
+        SetFrameWindow(frame->Window());
+        main = std::make_unique<RECORDER>(frame->Window(), WS_CHILD | WS_VISIBLE, nullptr, 0, 0, 1100, 650);
+        output = std::make_unique<RECORDER>(main->Window(), WS_CHILD | WS_VISIBLE, nullptr, 0, 0, 1000, 250);
+        output->keeps_records = true;
+        input = std::make_unique<CLWindow2>(main->Window());
+        input->SetOutputWindow(output->Window());
+        // The client edge takes 2 pixels on each side.
+        MoveWindow(input->Window(), 0, 254, width + 4, height + 4, TRUE);
+        layer_test::Pump();
+    }
+    // Destroys the windows (each object sees WM_DESTROY), then the objects.
+    void Destroy()
+    {
+        if (frame) DestroyWindow(frame->Window());
+        input.reset();
+        output.reset();
+        main.reset();
+        frame.reset();
+    }
+    // Puts sources into the slots and lets the window take them in, as loading a file does.
+    void SetSources(const std::vector<WAVE_ENTRY>& sources)
+    {
+        for (size_t i = 0; i < sources.size() && i < g_track_data.sources.size(); ++i)
+            g_track_data.sources[i] = sources[i];
+        input->UpdateLengthMs();
+        input->UpdateScrollRanges();
+        input->RepaintSources();
+    }
+    // Slot 0: 4000 frames of 8-bit mono at 1000 Hz, so a frame is a millisecond and, at the zoom
+    // 0.05, a pixel 20 frames: x = 21 + frame / 20, its end at x 221. Cache frames every 1000
+    // frames with amplitudes -, -12, +6, -6 and a last frame that is never drawn. Slot 1 empty,
+    // slot 2 2000 frames.
+    void StandardSources()
+    {
+        SetSources({MakeSource(1, 8, 1000, 1000, 4000, {255, 0, 192, 64, 128}), WAVE_ENTRY{},
+                    MakeSource(1, 8, 1000, 1000, 2000, {128, 128})});
+    }
+    COLORREF At(int x, int y) const { return layer_test::Pixel(input->Window(), x, y); }
+    void Press(int x, int y, int button = 1)
+    {
+        layer_test::MousePress(input->Window(), x, y, button);
+        layer_test::Pump();
+    }
+    void Move(int x, int y)
+    {
+        layer_test::MouseMove(input->Window(), x, y);
+        layer_test::Pump();
+    }
+    void Release(int x, int y)
+    {
+        layer_test::MouseRelease(input->Window(), x, y);
+        layer_test::Pump();
+    }
+    void Select(int32_t row, int32_t first, int32_t count)
+    {
+        g_track_data.sel_source = row;
+        g_track_data.sel_first = first;
+        g_track_data.sel_count = count;
+        input->RepaintSources();
+    }
+    std::string Settings() const
+    {
+        const std::vector<uint8_t> bytes = ReadFileBytes(g_program.settings_path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static int Messages(HWND hwnd, UINT message, WPARAM wParam)
+    {
+        int n = 0;
+        for (const auto& m : layer_test::MessageLog(hwnd))
+            if (m.message == message && m.wParam == wParam) ++n;
+        return n;
+    }
+
+    TempDir dir;
+    std::unique_ptr<RECORDER> frame;
+    std::unique_ptr<RECORDER> main;
+    std::unique_ptr<RECORDER> output;
+    std::unique_ptr<CLWindow2> input;
+};
+
+TEST_F(InputWindowTest, CreationAppendsEmptySlotsAndReadsItsZoom)
+{
+    struct {
+        const char* label;
+        const char* stored;  // the "mg2" line of the settings file, or none
+        double scale;
+    } const cases[] = {
+        {"no key", nullptr, 0.05},
+        {"a zoom", "mg2=0.2", 0.2},
+        {"zero", "mg2=0", 0.05},
+        {"negative", "mg2=-1", 0.05},
+        {"not a number", "mg2=wide", 0.05},
+        {"no upper bound", "mg2=40", 40.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        g_track_data.ClearProject();
+        const std::string text = std::string("[Window]\n") + (c.stored ? c.stored : "") + "\n";
+        WriteFileBytes(g_program.settings_path, std::vector<uint8_t>(text.begin(), text.end()));
+        CLWindow2 window(nullptr);
+        EXPECT_DOUBLE_EQ(window.View()->scale, c.scale);
+        EXPECT_EQ(window.View()->top_row, 0);
+        EXPECT_EQ(window.View()->length_ms, 0u);
+        EXPECT_FALSE(window.IsActive());
+        EXPECT_FALSE(window.IsSelecting());
+        ASSERT_EQ(g_track_data.source_count(), 3);
+        for (const WAVE_ENTRY& slot : g_track_data.sources) {
+            EXPECT_TRUE(slot.path.empty());
+            EXPECT_EQ(slot.frame_count, 0);
+        }
+    }
+}
+
+TEST_F(InputWindowTest, DestructionWritesTheZoomWithSixDecimals)
+{
+    struct {
+        const char* label;
+        double scale;
+        const char* written;
+        double read_back;
+    } const cases[] = {
+        {"plain", 0.1, "mg2=0.100000", 0.1},
+        // 0.05 halved sixteen times is 7.63e-7; six decimals round it to 0.000001.
+        {"smallest zoom", 0.05 / 65536, "mg2=0.000001", 0.000001},
+        {"below half a millionth", 0.0000004, "mg2=0.000000", 0.05},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            CLWindow2 window(nullptr);
+            window.View()->scale = c.scale;
+        }
+        EXPECT_NE(Settings().find(c.written), std::string::npos) << Settings();
+        g_track_data.ClearProject();
+        CLWindow2 again(nullptr);
+        EXPECT_DOUBLE_EQ(again.View()->scale, c.read_back);
+    }
+}
+
+TEST_F(InputWindowTest, RowsShowTheirDataFramesAndNumbers)
+{
+    Build();
+    RECT client;
+    GetClientRect(input->Window(), &client);
+    ASSERT_EQ(client.right, 600);
+    ASSERT_EQ(client.bottom, 300);
+    StandardSources();
+
+    struct {
+        const char* label;
+        int x;
+        int y;
+        COLORREF colour;
+    } const cases[] = {
+        {"ruler band", 300, 18, FACE},
+        {"line under the ruler", 300, 19, SYS_SHADOW},
+        {"line right of the margin", 20, 60, SYS_SHADOW},
+        {"slot row top, margin part", 10, 20, SYS_HIGHLIGHT},
+        {"slot row top, data part", 300, 20, SYS_FACE},
+        {"slot row bottom line", 300, 89, SYS_SHADOW},
+        {"source data", 150, 60, DATA_BACK},
+        {"last data column", 220, 60, DATA_BACK},
+        {"end-of-source line", 221, 60, SYS_SHADOW},
+        {"end-of-source line leaves the top line", 221, 20, SYS_FACE},
+        {"past the source's end", 222, 60, TRACK},
+        // Cache frame 1 (frame 1000, x 71) of amplitude -12 in the upper band: y 20 + 17 - 12.
+        {"waveform point", 71, 25, INK},
+        {"empty slot has no data", 100, 120, TRACK},
+        {"empty slot shows no end line", 21, 120, TRACK},
+        {"shorter source ends at x 121", 121, 200, SYS_SHADOW},
+        {"row past the last slot", 300, 260, FACE},
+        {"its full-width top line", 300, 230, SYS_HIGHLIGHT},
+        {"its line at x 21", 21, 260, SYS_HIGHLIGHT},
+        {"its bottom line", 300, 299, SYS_SHADOW},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(At(c.x, c.y), c.colour);
+    }
+
+    // The row numbers stand in the margins of the slot rows only.
+    auto margin_has_text = [&](int top) {
+        for (int y = top + 1; y < top + 69; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (At(x, y) == TEXT) return true;
+        return false;
+    };
+    EXPECT_TRUE(margin_has_text(20));
+    EXPECT_TRUE(margin_has_text(90));
+    EXPECT_FALSE(margin_has_text(230));
+}
+
+TEST_F(InputWindowTest, SelectionMarkIsDrawnThroughNotXor)
+{
+    Build();
+    StandardSources();
+    // Frames 800 .. 1600: xs = 21 + 800 / 20 = 61, xe = SampleToX(1601) = trunc(101.05) = 101,
+    // the rectangle (61, 20) - (101, 89).
+    Select(0, 800, 801);
+    EXPECT_EQ(At(61, 60), SELECTED_DATA);
+    EXPECT_EQ(At(80, 60), SELECTED_DATA);
+    EXPECT_EQ(At(100, 60), SELECTED_DATA);
+    EXPECT_EQ(At(101, 60), DATA_BACK);
+    EXPECT_EQ(At(60, 60), DATA_BACK);
+    EXPECT_EQ(At(80, 88), SELECTED_DATA);
+    EXPECT_EQ(At(80, 89), SYS_SHADOW);  // the rectangle ends above the row's bottom line
+
+    // A selection starting left of the view is marked from x 21; one wholly left of it not at all.
+    input->View()->left_ms = 1000;
+    Select(0, 0, 1400);  // xs = 21 - 1000 / 20 = -29, xe = 21 + (1400 - 1000) / 20 = 41
+    EXPECT_EQ(At(21, 60), SELECTED_DATA);
+    EXPECT_EQ(At(40, 60), SELECTED_DATA);
+    EXPECT_EQ(At(41, 60), DATA_BACK);
+    Select(0, 0, 900);  // xe = trunc(21 - 100 / 20) = 16
+    EXPECT_EQ(At(21, 60), DATA_BACK);
+    EXPECT_EQ(At(30, 60), DATA_BACK);
+}
+
+TEST_F(InputWindowTest, MouseSelectionEdgeCases)
+{
+    // Row 0 holds 4000 frames, a pixel is 20 frames from x 21 (XToSample(x) = (x - 21) × 20), the
+    // source ends at x 221. Presses are on row 0 unless said otherwise.
+    struct {
+        const char* label;
+        bool earlier_selection;  // frames 100 .. 199 of row 2 selected before the press
+        int press_x;
+        int press_y;
+        int release_x;
+        int release_y;
+        int32_t row;  // -1: no selection afterwards
+        int32_t first;
+        int32_t count;
+        bool modified;
+    } const cases[] = {
+        // (61 - 21) × 20 = 800, (101 - 21) × 20 = 1600.
+        {"left to right", false, 61, 50, 101, 50, 0, 800, 801, true},
+        {"right to left selects the same", false, 101, 50, 61, 50, 0, 800, 801, true},
+        {"release on another row keeps the drag row", false, 61, 50, 101, 200, 0, 800, 801, true},
+        {"click without movement", false, 61, 50, 61, 50, -1, 0, 0, true},
+        {"click clears an earlier selection", true, 61, 50, 61, 50, -1, 0, 0, true},
+        {"press in the margin starts at x 21", false, 5, 50, 61, 50, 0, 0, 801, true},
+        // 400 is frame 7580, lowered to the last frame 3999.
+        {"past the end ends at the last frame", false, 61, 50, 400, 50, 0, 800, 3200, true},
+        // A press at 300 (frame 5580) starts at SampleToX(3999) + 1 = 220 + 1: 221 is frame 4000,
+        // lowered to 3999; 150 is frame 2580.
+        {"press past the end starts at the end", false, 300, 50, 150, 50, 0, 2580, 1420, true},
+        // Released left of the margin: XToSample(0) = -420, raised to frame 0.
+        {"leftward into the margin starts at frame 0", false, 61, 50, 0, 50, 0, 0, 801, true},
+        {"empty slot selects nothing", false, 61, 120, 101, 120, -1, 0, 0, true},
+        {"below the last source starts nothing", false, 61, 250, 101, 250, -1, 0, 0, false},
+        {"below the last source clears", true, 61, 250, 101, 250, -1, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Build();
+        StandardSources();
+        if (c.earlier_selection) Select(2, 100, 100);
+        g_program.modified = false;
+
+        Press(c.press_x, c.press_y);
+        const bool below = c.press_y >= 230;
+        EXPECT_EQ(input->IsSelecting(), !below);
+        EXPECT_EQ(GetCapture(), below ? nullptr : input->Window());
+        EXPECT_EQ(g_track_data.sel_source, -1);  // a press outside a selection clears it
+        Release(c.release_x, c.release_y);
+
+        EXPECT_FALSE(input->IsSelecting());
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(g_track_data.sel_source, c.row);
+        if (c.row >= 0) {
+            EXPECT_EQ(g_track_data.sel_first, c.first);
+            EXPECT_EQ(g_track_data.sel_count, c.count);
+        }
+        EXPECT_EQ(g_program.modified, c.modified);
+        EXPECT_TRUE(output->records.empty());
+    }
+}
+
+TEST_F(InputWindowTest, RubberBandFollowsThePointerOnTheScreenOnly)
+{
+    Build();
+    StandardSources();
+    Press(61, 50);
+
+    Move(141, 50);  // the band (61, 20) - (141, 89)
+    EXPECT_EQ(At(61, 60), SELECTED_DATA);
+    EXPECT_EQ(At(140, 60), SELECTED_DATA);
+    EXPECT_EQ(At(141, 60), DATA_BACK);
+
+    Move(81, 50);  // shrinking: the copy of the picture takes the old band away
+    EXPECT_EQ(At(80, 60), SELECTED_DATA);
+    EXPECT_EQ(At(81, 60), DATA_BACK);
+    EXPECT_EQ(At(120, 60), DATA_BACK);
+
+    Move(400, 50);  // past the end the band stops at the end-of-source line
+    EXPECT_EQ(At(220, 60), SELECTED_DATA);
+    EXPECT_EQ(At(221, 60), SYS_SHADOW);
+    EXPECT_EQ(At(260, 60), TRACK);
+
+    Move(5, 50);  // left of the anchor and into the margin: from x 21 to the anchor
+    EXPECT_EQ(At(21, 60), SELECTED_DATA);
+    EXPECT_EQ(At(60, 60), SELECTED_DATA);
+    EXPECT_EQ(At(61, 60), DATA_BACK);
+    EXPECT_EQ(At(10, 60), FACE);
+
+    // A repaint while selecting shows the picture alone: the band was never drawn into it.
+    input->RepaintSources();
+    EXPECT_EQ(At(40, 60), DATA_BACK);
+    Release(5, 50);
+    EXPECT_EQ(At(40, 60), SELECTED_DATA);  // now the stored selection frames 0 .. 800
+}
+
+TEST_F(InputWindowTest, PressInsideTheSelectionHandsItToTheOutputWindow)
+{
+    Build();
+    StandardSources();
+    Select(0, 800, 801);  // x 61 .. 101
+    g_program.modified = false;
+
+    struct {
+        const char* label;
+        int x;
+        int y;
+        bool handed;
+    } const cases[] = {
+        {"left edge", 61, 50, true},
+        {"right edge", 101, 50, true},
+        {"middle", 80, 85, true},
+        {"just right of it", 102, 50, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        output->records.clear();
+        Press(c.x, c.y);
+        if (c.handed) {
+            ASSERT_EQ(output->records.size(), 1u);
+            const DRAG_RECORD& r = output->records[0];
+            DRAG_RECORD expected{};
+            expected.kind = DRAG_KIND_RANGE;
+            expected.source = 0;
+            expected.first_frame = 800;
+            expected.length = 801;
+            EXPECT_EQ(std::memcmp(&r, &expected, sizeof r), 0);
+            EXPECT_FALSE(input->IsSelecting());
+            EXPECT_EQ(g_track_data.sel_source, 0);
+            EXPECT_TRUE(g_program.modified);
+        } else {
+            EXPECT_TRUE(output->records.empty());
+            EXPECT_TRUE(input->IsSelecting());
+            EXPECT_EQ(g_track_data.sel_source, -1);
+        }
+        Release(c.x, c.y);
+        if (g_track_data.sel_source < 0) Select(0, 800, 801);
+    }
+}
+
+TEST_F(InputWindowTest, PositionTextGoesToTheFrame)
+{
+    Build();
+    StandardSources();
+    g_track_data.sources[2].path = "/a/b\\short.wav";
+    struct {
+        const char* label;
+        int x;
+        int y;
+        const char* text;
+    } const cases[] = {
+        // (0 + (121 - 21) / 0.05) × 0.001 = 2 s.
+        {"a source", 121, 50, "Track:0   2.00[s]   take.wav"},
+        {"an empty slot", 121, 120, "Track:1   2.00[s]   "},
+        {"either separator cuts the name", 31, 200, "Track:2   0.20[s]   short.wav"},
+        {"the margin reads as time 0", 5, 50, "Track:0   0.00[s]   take.wav"},
+        {"the ruler band reads as the top row", 121, 10, "Track:0   2.00[s]   take.wav"},
+        {"below the last source", 121, 250, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        frame->texts.clear();
+        Move(c.x, c.y);
+        ASSERT_EQ(frame->texts.size(), 1u);
+        EXPECT_EQ(frame->texts[0], c.text);
+    }
+}
+
+TEST_F(InputWindowTest, FirstClickActivatesThePaneAndKeysGoToTheOutputWindow)
+{
+    Build();
+    StandardSources();
+    layer_test::ClearMessageLog();
+    layer_test::AnswerPopupMenu(0);
+    Press(61, 120, 2);  // a right press activates too
+    EXPECT_TRUE(input->IsActive());
+    EXPECT_EQ(GetFocus(), input->Window());
+    EXPECT_EQ(Messages(main->Window(), WM_USER, 2), 1);
+
+    Press(61, 50);
+    Release(61, 50);
+    EXPECT_EQ(Messages(main->Window(), WM_USER, 2), 1);  // already active: no second notice
+
+    input->SetActive(false);  // the output pane was clicked in between
+    Press(61, 50);
+    Release(61, 50);
+    EXPECT_EQ(Messages(main->Window(), WM_USER, 2), 2);
+
+    layer_test::ClearMessageLog();
+    layer_test::KeyDown(VK_DELETE);
+    layer_test::Pump();
+    EXPECT_EQ(Messages(output->Window(), WM_KEYDOWN, VK_DELETE), 1);
+}
+
+TEST_F(InputWindowTest, PopupMenuOffersTheCommandsOfItsRow)
+{
+    const std::vector<UINT> file_commands = {ID_SOURCE_DELETE, ID_SOURCE_SELECT_ALL, ID_SOURCE_SELECT_RANGE,
+                                             ID_SOURCE_PLAY};
+    struct {
+        const char* label;
+        int y;
+        bool menu;
+        bool with_file;
+        int32_t popup_row;
+    } const cases[] = {
+        {"a slot with a file", 50, true, true, 0},
+        {"an empty slot", 120, true, false, 1},
+        {"the ruler band", 15, false, false, 0},
+        {"the first row's top line", 20, false, false, 0},
+        {"below the last source", 250, false, false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Build();
+        StandardSources();
+        g_program.modified = false;
+        if (c.menu) layer_test::AnswerPopupMenu(0);
+        const size_t before = layer_test::PopupRecords().size();
+        Press(100, c.y, 2);
+
+        EXPECT_EQ(input->PopupRow(), c.popup_row);
+        EXPECT_EQ(g_program.modified, c.menu);  // even though the menu was dismissed
+        const std::vector<layer_test::POPUP_RECORD> records = layer_test::PopupRecords();
+        ASSERT_EQ(records.size(), before + (c.menu ? 1 : 0));
+        if (!c.menu) continue;
+        const layer_test::POPUP_RECORD& popup = records.back();
+        EXPECT_EQ(popup.owner, frame->Window());
+        POINT screen{100, c.y};
+        ClientToScreen(input->Window(), &screen);
+        EXPECT_EQ(popup.point.x, screen.x);
+        EXPECT_EQ(popup.point.y, screen.y);
+        int seen = 0;
+        for (const layer_test::POPUP_ITEM& item : popup.items) {
+            if (item.id == ID_SOURCE_OPEN) {
+                EXPECT_FALSE(item.grayed);
+                ++seen;
+            }
+            for (UINT id : file_commands)
+                if (item.id == id) {
+                    EXPECT_EQ(item.grayed, !c.with_file) << id;
+                    ++seen;
+                }
+        }
+        EXPECT_EQ(seen, 5);
+    }
+
+    // While a mouse selection is being dragged the right button does nothing.
+    Build();
+    StandardSources();
+    Press(61, 50);
+    const size_t before = layer_test::PopupRecords().size();
+    Press(100, 120, 2);
+    EXPECT_EQ(layer_test::PopupRecords().size(), before);
+    EXPECT_EQ(input->PopupRow(), -1);
+    Release(101, 50);
+}
+
+TEST_F(InputWindowTest, ScrollRangesFollowRowsAndLength)
+{
+    Build();
+    int low = -1;
+    int high = -1;
+
+    // Three rows and 4000 ms at 0.05 (242 pixels with the spare 42) fit: both bars hidden.
+    StandardSources();
+    input->View()->top_row = 2;
+    input->View()->left_ms = 500;
+    input->UpdateScrollRanges();
+    GetScrollRange(input->Window(), SB_VERT, &low, &high);
+    EXPECT_EQ(high, 0);
+    GetScrollRange(input->Window(), SB_HORZ, &low, &high);
+    EXPECT_EQ(high, 0);
+    EXPECT_EQ(input->View()->top_row, 0);
+    EXPECT_EQ(input->View()->left_ms, 0);
+    EXPECT_EQ(input->View()->vscroll_step, 0);
+    EXPECT_EQ(input->View()->hscroll_ms, 0);
+    EXPECT_FALSE(ScrollView(input->Window(), input->View(), 3, SB_HORZ, SB_LINERIGHT));
+
+    // Ten rows (720 pixels) overflow 300: range 0 .. 9, one row per line.
+    DestroyWindow(input->Window());
+    input.reset();
+    g_track_data.ClearProject();
+    g_program.track_in = 10;
+    input = std::make_unique<CLWindow2>(main->Window());
+    MoveWindow(input->Window(), 0, 254, 604, 304, TRUE);
+    layer_test::Pump();
+    GetScrollRange(input->Window(), SB_VERT, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 9);
+    EXPECT_EQ(input->View()->vscroll_step, 1);
+    RECT client;
+    GetClientRect(input->Window(), &client);
+    // page = (bottom - 20) / 70 rows.
+    const int page = (client.bottom - 20) / 70;
+    struct {
+        const char* label;
+        WPARAM wParam;
+        int32_t top_row;
+    } const steps[] = {
+        {"line down", SB_LINEDOWN, 1},
+        {"page down", SB_PAGEDOWN, 1 + page},
+        {"thumb released at 8", MAKEWPARAM(SB_THUMBPOSITION, 8), 8},
+        {"thumb dragging is ignored", MAKEWPARAM(SB_THUMBTRACK, 2), 8},
+        {"page down stops at the last row", SB_PAGEDOWN, 9},
+        {"line up", SB_LINEUP, 8},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.label);
+        SendMessageA(input->Window(), WM_VSCROLL, s.wParam, 0);
+        EXPECT_EQ(input->View()->top_row, s.top_row);
+        EXPECT_EQ(GetScrollPos(input->Window(), SB_VERT), s.top_row);
+    }
+}
+
+TEST_F(InputWindowTest, HorizontalScrollKeepsTheThumbInProportionBeyond32Bits)
+{
+    Build(1000, 300);
+    // 20 minutes at 1.6 pixels per ms in 1000 pixels: content 1920042 px, 5 × 1920042 / 1000 =
+    // 9600.2 positions (range 0 .. 9600), trunc(1200000 / 9600.2) = 124 ms per position. The
+    // product 9600 × left_ms for the bar position passes 2^32 once left_ms passes 447 392.
+    WAVE_ENTRY long_source;
+    long_source.path = "/sounds/long.wav";
+    long_source.format.sample_rate = 1000;
+    long_source.format.channels = 1;
+    long_source.format.bits_per_sample = 8;
+    long_source.frame_count = 1200000;
+    long_source.length_ms = 1200000;
+    input->View()->scale = 1.6;
+    SetSources({long_source});
+    RECT client;
+    GetClientRect(input->Window(), &client);
+    ASSERT_EQ(client.right, 1000);
+    int low = -1;
+    int high = -1;
+    GetScrollRange(input->Window(), SB_HORZ, &low, &high);
+    ASSERT_EQ(high, 9600);
+    ASSERT_EQ(input->View()->hscroll_ms, 124);
+
+    struct {
+        const char* label;
+        WPARAM wParam;
+        int32_t left_ms;
+        int position;
+    } const steps[] = {
+        {"line right", SB_LINERIGHT, 124, 0},          // 9600 × 124 / 1200000 = 0.99
+        {"page right", SB_PAGERIGHT, 744, 5},          // 124 + 620; 9600 × 744 / 1200000 = 5.95
+        {"thumb released", MAKEWPARAM(SB_THUMBPOSITION, 7000), 868000, 7000},  // 7000 × 124
+        {"page right past 2^32", SB_PAGERIGHT, 868620, 6948},  // 9600 × 868620 / 1200000 = 6948.96
+        {"thumb at the end", MAKEWPARAM(SB_THUMBPOSITION, 9600), 1190400, 9600},
+        {"line right", SB_LINERIGHT, 1190524, 9524},
+        {"page right", SB_PAGERIGHT, 1191144, 9529},  // 9529.15
+        {"thumb dragging is ignored", MAKEWPARAM(SB_THUMBTRACK, 10), 1191144, 9529},
+        {"page left", SB_PAGELEFT, 1190524, 9524},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.label);
+        SendMessageA(input->Window(), WM_HSCROLL, s.wParam, 0);
+        EXPECT_EQ(input->View()->left_ms, s.left_ms);
+        EXPECT_EQ(GetScrollPos(input->Window(), SB_HORZ), s.position);
+    }
+}
+
+TEST_F(InputWindowTest, ZoomCommandsAndTheirMenuItems)
+{
+    Build();
+    StandardSources();
+    HMENU menu = GetMenu(frame->Window());
+    auto greyed = [&](UINT id) {
+        input->UpdateZoomMenu(WM_COMMAND);
+        return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    };
+    auto command = [&](UINT id) { return SendMessageA(input->Window(), WM_COMMAND, MAKEWPARAM(id, 1), 0); };
+
+    // Zoom in works five times from 0.05 and then stops.
+    for (double expected : {0.1, 0.2, 0.4, 0.8, 1.6}) {
+        EXPECT_FALSE(greyed(ID_VIEW_INPUT_ZOOM_IN));
+        EXPECT_EQ(command(ID_VIEW_INPUT_ZOOM_IN), 0);
+        EXPECT_DOUBLE_EQ(input->View()->scale, expected);
+    }
+    EXPECT_TRUE(greyed(ID_VIEW_INPUT_ZOOM_IN));
+    command(ID_VIEW_INPUT_ZOOM_IN);
+    EXPECT_DOUBLE_EQ(input->View()->scale, 1.6);
+
+    // Zoom out: five steps back to 0.05, then sixteen halvings to 0.05 / 65536 = 7.63e-7.
+    int halvings = 0;
+    while (!greyed(ID_VIEW_INPUT_ZOOM_OUT) && halvings < 100) {
+        command(ID_VIEW_INPUT_ZOOM_OUT);
+        ++halvings;
+    }
+    EXPECT_EQ(halvings, 21);
+    EXPECT_DOUBLE_EQ(input->View()->scale, 0.05 / 65536);
+    command(ID_VIEW_INPUT_ZOOM_OUT);
+    EXPECT_DOUBLE_EQ(input->View()->scale, 0.05 / 65536);
+
+    // Show all fits the 4000 ms of the longest source into 600 - 22 pixels and greys both zooms
+    // until it is switched off again.
+    input->View()->scale = 0.05;
+    input->View()->left_ms = 0;
+    command(ID_VIEW_INPUT_SHOW_ALL);
+    EXPECT_DOUBLE_EQ(input->View()->scale, 578.0 / 4000);
+    EXPECT_DOUBLE_EQ(input->View()->saved_scale, 0.05);
+    EXPECT_TRUE(greyed(ID_VIEW_INPUT_ZOOM_IN));
+    EXPECT_TRUE(greyed(ID_VIEW_INPUT_ZOOM_OUT));
+    command(ID_VIEW_INPUT_ZOOM_IN);
+    EXPECT_DOUBLE_EQ(input->View()->scale, 578.0 / 4000);
+    EXPECT_EQ(At(590, 60), DATA_BACK);  // repainted: the data now reaches x 21 + 578
+    command(ID_VIEW_INPUT_SHOW_ALL);
+    EXPECT_DOUBLE_EQ(input->View()->scale, 0.05);
+    EXPECT_DOUBLE_EQ(input->View()->saved_scale, 0.0);
+    EXPECT_FALSE(greyed(ID_VIEW_INPUT_ZOOM_IN));
+    EXPECT_EQ(At(300, 60), TRACK);  // repainted at the old zoom
+
+    // Without content, or in a window too narrow to fit it, show all does nothing.
+    MoveWindow(input->Window(), 0, 254, 24, 304, TRUE);
+    command(ID_VIEW_INPUT_SHOW_ALL);
+    EXPECT_DOUBLE_EQ(input->View()->scale, 0.05);
+    EXPECT_DOUBLE_EQ(input->View()->saved_scale, 0.0);
+    MoveWindow(input->Window(), 0, 254, 604, 304, TRUE);
+    input->View()->length_ms = 0;
+    command(ID_VIEW_INPUT_SHOW_ALL);
+    EXPECT_DOUBLE_EQ(input->View()->scale, 0.05);
+
+    // The menu is left alone for the main window's creation and destruction messages.
+    input->View()->scale = 1.6;
+    input->UpdateZoomMenu(WM_DESTROY);
+    EXPECT_FALSE((GetMenuState(menu, ID_VIEW_INPUT_ZOOM_IN, MF_BYCOMMAND) & MF_GRAYED) != 0);
+}
+
+}  // namespace
