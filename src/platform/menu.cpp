@@ -432,9 +432,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     // The popup's own choices post through the notifications above; the loop below runs the layer's
     // queue until the menu has closed, as a modal menu loop would.
     bool closed = false;
-    QObject::connect(&qm, &QMenu::aboutToHide, [&closed] {
+    // Waking Qt alone does not make GetMessage return; a harmless queued message does.
+    QObject::connect(&qm, &QMenu::aboutToHide, [&closed, owner] {
         closed = true;
-        WakeLoop();
+        PostMessageA(owner, WM_NULL, 0, 0);
     });
     g_session_owner = owner;
     qm.popup(QPoint(x, y));
