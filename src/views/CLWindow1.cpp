@@ -1,0 +1,607 @@
+#include "views/CLWindow1.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/program_globals.h"
+#include "model/conversions.h"
+#include "resources/resource_ids.h"
+#include "ui/message_loop.h"
+#include "ui/ui_helpers.h"
+#include "views/clip_selection.h"
+#include "views/view_font.h"
+#include "views/view_geometry.h"
+#include "views/wave_drawing.h"
+
+namespace {
+
+constexpr char WINDOW_CLASS[] = "wndclass_sonabind";
+constexpr DWORD PANE_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL;
+constexpr int INITIAL_SIZE = 100;
+
+// WM_USER's wParam: a text for the frame's status bar, and which pane became active.
+constexpr WPARAM NOTICE_STATUS_TEXT = 0;
+constexpr WPARAM ACTIVE_OUTPUT_PANE = 1;
+
+constexpr VIEW_ZOOM_COMMANDS OUTPUT_ZOOM_COMMANDS{ID_VIEW_OUTPUT_ZOOM_IN, ID_VIEW_OUTPUT_ZOOM_OUT,
+                                                  ID_VIEW_OUTPUT_SHOW_ALL};
+
+// Faces of the header buttons, set and clear.
+constexpr COLORREF SWAP_ON = PALETTERGB(137, 137, 57);
+constexpr COLORREF SWAP_OFF = PALETTERGB(87, 137, 177);
+constexpr COLORREF MUTE_ON = PALETTERGB(187, 87, 87);
+constexpr COLORREF MUTE_OFF = PALETTERGB(87, 177, 107);
+
+constexpr int OUTLINE_PEN_WIDTH = 3;
+
+COLORREF Colour(COLOUR_INDEX index) { return g_program.colours[index]; }
+
+void Line(HDC dc, int x0, int y0, int x1, int y1)
+{
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+}
+
+void Fill(HDC dc, int left, int top, int right, int bottom, HBRUSH brush)
+{
+    const RECT r{left, top, right, bottom};
+    FillRect(dc, &r, brush);
+}
+
+// The pens, brushes and font of one repaint, made once and released together.
+struct PAINT_TOOLS {
+    HPEN highlight = CreatePen(PS_SOLID, 1, Colour(COLOUR_HIGHLIGHT));
+    HPEN shadow = CreatePen(PS_SOLID, 1, Colour(COLOUR_SHADOW));
+    HPEN face = CreatePen(PS_SOLID, 1, Colour(COLOUR_FACE));
+    HBRUSH face_brush = CreateSolidBrush(Colour(COLOUR_FACE));
+    HBRUSH data_back = CreateSolidBrush(Colour(COLOUR_DATA_BACK));
+    HBRUSH buttons[2][2] = {{CreateSolidBrush(MUTE_OFF), CreateSolidBrush(MUTE_ON)},
+                            {CreateSolidBrush(SWAP_OFF), CreateSolidBrush(SWAP_ON)}};
+    HFONT font = CreateViewFont();
+
+    PAINT_TOOLS() = default;
+    PAINT_TOOLS(const PAINT_TOOLS&) = delete;
+    PAINT_TOOLS& operator=(const PAINT_TOOLS&) = delete;
+    ~PAINT_TOOLS()
+    {
+        for (HGDIOBJ object : {highlight, shadow, face, face_brush, data_back, buttons[0][0], buttons[0][1],
+                               buttons[1][0], buttons[1][1], font})
+            DeleteObject(object);
+    }
+};
+
+// One header button with its flag: a raised or sunken relief around a coloured face. b is 1 for
+// the channel-swap button, 0 for the mute button.
+void DrawHeaderButton(HDC dc, const PAINT_TOOLS& tools, int y0, int b, bool flag)
+{
+    const int t = y0 + 55 - 12 * b;
+    SelectObject(dc, flag ? tools.shadow : tools.highlight);
+    MoveToEx(dc, 2, t + 10, nullptr);
+    LineTo(dc, 2, t);
+    LineTo(dc, 16, t);
+    SelectObject(dc, flag ? tools.highlight : tools.shadow);
+    Line(dc, 16, t, 16, t + 11);
+    Line(dc, 16, t + 10, 2, t + 10);
+    Fill(dc, 4, t + 2, 14, t + 8, tools.buttons[b][flag ? 1 : 0]);
+}
+
+// The row's frame, drawn over its clips: the header of a track, or the face colour for a row
+// past the last track.
+void DrawRowFrame(HDC dc, const PAINT_TOOLS& tools, int32_t row, int y0, int right)
+{
+    const bool is_track = row >= 0 && row < g_track_data.track_count();
+    if (is_track)
+        DrawRowNumber(dc, tools.font, row, y0, Colour(COLOUR_ACTIVE_TEXT));
+    else
+        Fill(dc, LEFT_MARGIN, y0, right, y0 + ROW_HEIGHT, tools.face_brush);
+
+    SelectObject(dc, tools.highlight);
+    if (is_track) {
+        Line(dc, 0, y0, LEFT_MARGIN - 1, y0);
+    } else {
+        Line(dc, 0, y0, right, y0);
+        Line(dc, LEFT_MARGIN, y0, LEFT_MARGIN, y0 + ROW_HEIGHT);
+    }
+    SelectObject(dc, tools.shadow);
+    Line(dc, 0, y0 + ROW_HEIGHT - 1, right, y0 + ROW_HEIGHT - 1);
+    if (!is_track) return;
+
+    SelectObject(dc, tools.face);
+    Line(dc, LEFT_MARGIN, y0, right, y0);
+
+    const TRACK_ENTRY& track = g_track_data.tracks[row];
+    DrawHeaderButton(dc, tools, y0, 1, track.swap != 0);
+    DrawHeaderButton(dc, tools, y0, 0, track.mute != 0);
+
+    // A sunken frame around both buttons.
+    SelectObject(dc, tools.shadow);
+    MoveToEx(dc, 1, y0 + 66, nullptr);
+    LineTo(dc, 1, y0 + 42);
+    LineTo(dc, 17, y0 + 42);
+    SelectObject(dc, tools.highlight);
+    Line(dc, 17, y0 + 42, 17, y0 + 67);
+    Line(dc, 17, y0 + 66, 1, y0 + 66);
+}
+
+// The clips of a track that meet the visible time span, in list order.
+void DrawRowClips(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int32_t row, int y0,
+                  const RECT& client)
+{
+    if (row < 0 || row >= g_track_data.track_count()) return;
+    if (!(view.scale > 0.0) || static_cast<int64_t>(view.length_ms) < view.left_ms) return;
+    const int64_t t0 = view.left_ms;
+    const int64_t t1 = TruncToInt32(static_cast<double>(t0) + static_cast<double>(client.right - LEFT_MARGIN) / view.scale);
+    const TRACK_ENTRY& track = g_track_data.tracks[row];
+    for (int32_t j = 0; j < track.clip_count(); ++j) {
+        PCM_FORMAT format;
+        if (!GetClipFormat(g_track_data, row, j, &format)) continue;
+        const CLIP_ENTRY& clip = track.clips[j];
+        const int64_t start = clip.pos_ms;
+        const int64_t end = start + SamplesToMs(clip.length, format.sample_rate);
+        if (start >= t1 || t0 >= end) continue;
+
+        int left = MsToX(start, view);
+        if (left <= LEFT_MARGIN - 1) left = LEFT_MARGIN;
+        const int right = std::min<int>(MsToX(end, view), client.right);
+        const RECT rect{left, y0, right, y0 + ROW_HEIGHT};
+        FillRect(dc, &rect, tools.data_back);
+        DrawClipWave(dc, g_track_data, row, j, &view, &client, &format, left, right, Colour(COLOUR_DATA));
+
+        const bool selected = g_track_data.sel_track == row && g_track_data.sel_clip == j;
+        if (selected) {
+            DrawMixRect(dc, rect, Colour(COLOUR_SELECTION), R2_NOTXORPEN);
+        } else if (left + 1 < right) {
+            SelectObject(dc, tools.shadow);
+            if (left > LEFT_MARGIN) Line(dc, left, y0, left, y0 + ROW_HEIGHT);
+            if (right > LEFT_MARGIN) Line(dc, right, y0, right, y0 + ROW_HEIGHT);
+        }
+    }
+}
+
+bool ControlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+CLWindow1::COMMAND_HANDLER g_command_handlers[COMMAND_LAST - COMMAND_FIRST + 1] = {};
+
+}  // namespace
+
+CLWindow1::CLWindow1(HWND parent_window)
+    : CLWnd(parent_window, WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, PANE_STYLE, nullptr, nullptr,
+            WS_EX_CLIENTEDGE)
+{
+    view.scale = ReadViewZoom(g_program.settings_path, SETTINGS_OUTPUT_ZOOM);
+    for (int32_t i = 0; i < g_program.track_out; ++i)
+        if (!g_track_data.AddTrack()) break;
+}
+
+CLWindow1::~CLWindow1()
+{
+    WriteViewZoom(g_program.settings_path, SETTINGS_OUTPUT_ZOOM, view.scale);
+    ReleaseOffScreen(&picture);
+}
+
+LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        OnSize();
+        return result;
+    }
+    case WM_PAINT: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        RepaintTracks();
+        return result;
+    }
+    case WM_DESTROY:
+        ReleaseOffScreen(&picture);
+        return CLWnd::WndProc(message, wParam, lParam);
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        if (ScrollView(window, &view, g_track_data.track_count(), message == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam))
+            RepaintTracks();
+        return result;
+    }
+    case WM_MOUSEMOVE: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        ReportPosition(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (drag.dragging) FollowDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return result;
+    }
+    case WM_LBUTTONDOWN: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        LeftPress(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return result;
+    }
+    case WM_RBUTTONDOWN: {
+        const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        RightPress(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return result;
+    }
+    case WM_LBUTTONUP:
+        if (drag.dragging) EndDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return CLWnd::WndProc(message, wParam, lParam);
+    case WM_KEYDOWN:
+        if (wParam == VK_DELETE) DeleteSelectedClip();
+        return CLWnd::WndProc(message, wParam, lParam);
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case ID_VIEW_OUTPUT_ZOOM_IN: Zoom(VIEW_ZOOM::IN); return 0;
+        case ID_VIEW_OUTPUT_ZOOM_OUT: Zoom(VIEW_ZOOM::OUT); return 0;
+        case ID_VIEW_OUTPUT_SHOW_ALL: Zoom(VIEW_ZOOM::SHOW_ALL); return 0;
+        case ID_FILE_OUTPUT:
+        case ID_CLIP_COPY_MOVE:
+        case ID_CLIP_REPEAT:
+        case ID_CLIP_DELETE:
+        case ID_CLIP_VOLUME:
+        case ID_TRACK_SHIFT:
+        case ID_TRACK_CLEAR:
+        case ID_TRACK_VOLUME:
+        case ID_ALL_SHIFT:
+        case ID_MASTER_VOLUME: RunOutputCommand(LOWORD(wParam)); return 0;
+        default: break;
+        }
+        return CLWnd::WndProc(message, wParam, lParam);
+    case WM_USER:
+        BeginRangeDrag(reinterpret_cast<const DRAG_RECORD*>(lParam));
+        return 0;
+    case WM_USER + 1:
+        RemoveClipsOf(static_cast<int32_t>(wParam));
+        return 0;
+    default:
+        return CLWnd::WndProc(message, wParam, lParam);
+    }
+}
+
+void CLWindow1::OnSize()
+{
+    UpdateScrollRanges();
+    RecreateOffScreen(&picture, window);
+}
+
+void CLWindow1::RepaintTracks()
+{
+    if (!picture.dc) return;
+    HDC dc = picture.dc;
+    RECT client{};
+    GetClientRect(window, &client);
+    DrawViewBackground(dc, client, Colour(COLOUR_FACE), Colour(COLOUR_TRACK), Colour(COLOUR_SHADOW));
+    {
+        PAINT_TOOLS tools;
+        HGDIOBJ old_pen = SelectObject(dc, tools.shadow);
+        int32_t row = view.top_row;
+        for (int y0 = RULER_HEIGHT; y0 < client.bottom; y0 += ROW_HEIGHT, ++row) {
+            DrawRowClips(dc, tools, view, row, y0, client);
+            DrawRowFrame(dc, tools, row, y0, client.right);
+        }
+        SelectObject(dc, old_pen);
+    }
+    DrawTimeRuler(dc, &view, &client, Colour(COLOUR_ACTIVE_TEXT));
+    CopyOffScreen(picture, window, client.right, client.bottom);
+}
+
+void CLWindow1::UpdateLengthMs()
+{
+    if (!(view.scale > 0.0)) return;
+    int64_t latest = 0;
+    for (const TRACK_ENTRY& track : g_track_data.tracks) {
+        for (const CLIP_ENTRY& clip : track.clips) {
+            if (clip.source < 0 || clip.source >= g_track_data.source_count()) continue;
+            const int32_t width = SamplesToWidth(clip.length, view, g_track_data.sources[clip.source].format.sample_rate);
+            const int64_t end = TruncToInt32(static_cast<double>(width) / view.scale + clip.pos_ms);
+            latest = std::max(latest, end);
+        }
+    }
+    view.length_ms = static_cast<uint32_t>(latest);
+}
+
+void CLWindow1::UpdateScrollRanges() { UpdateViewScrollRanges(window, &view, g_track_data.track_count()); }
+
+void CLWindow1::UpdateZoomMenu(UINT message)
+{
+    if (!alive || message == WM_CREATE || message == WM_DESTROY) return;
+    HWND frame = FrameWindow();
+    if (!frame) return;
+    SetZoomMenuState(GetMenu(frame), view, OUTPUT_ZOOM_COMMANDS);
+}
+
+void CLWindow1::SetCommandHandler(UINT command, COMMAND_HANDLER handler)
+{
+    const int64_t index = static_cast<int64_t>(command) - COMMAND_FIRST;
+    if (index < 0 || index > COMMAND_LAST - COMMAND_FIRST) return;
+    g_command_handlers[index] = handler;
+}
+
+void CLWindow1::RunOutputCommand(UINT command)
+{
+    const int64_t index = static_cast<int64_t>(command) - COMMAND_FIRST;
+    if (index < 0 || index > COMMAND_LAST - COMMAND_FIRST) return;
+    if (COMMAND_HANDLER handler = g_command_handlers[index]) handler(*this, command);
+}
+
+bool CLWindow1::FindClipAt(int x, int y, CLIP_HIT* hit) const { return ::FindClipAt(g_track_data, view, x, y, hit); }
+
+void CLWindow1::Zoom(VIEW_ZOOM zoom)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    if (!ZoomView(&view, zoom, client.right)) return;
+    UpdateScrollRanges();
+    RecreateOffScreen(&picture, window);
+    RepaintTracks();
+}
+
+void CLWindow1::Activate()
+{
+    if (active) return;
+    active = true;
+    SetFocus(window);
+    SendMessageA(parent, WM_USER, ACTIVE_OUTPUT_PANE, 0);
+}
+
+void CLWindow1::ReportPosition(int x, int y)
+{
+    int32_t track = RowAtY(y, view);
+    if (track < 0 || track >= g_track_data.track_count()) track = 0;
+    std::string suffix;
+    CLIP_HIT hit;
+    if (FindClipAt(x, y, &hit)) {
+        const int32_t source = g_track_data.tracks[hit.track].clips[hit.clip].source;
+        std::string name = g_track_data.sources[source].path;
+        StripDirectory(&name);
+        char head[48];
+        std::snprintf(head, sizeof head, "      (Track:%d  ", static_cast<int>(source));
+        suffix = head + name + ")";
+    }
+    char head[64];
+    std::snprintf(head, sizeof head, "Track:%d   %.2f[s]", static_cast<int>(track), PointerSeconds(x, view));
+    const std::string text = head + suffix;
+    if (HWND frame = FrameWindow())
+        SendMessageA(frame, WM_USER, NOTICE_STATUS_TEXT, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool CLWindow1::ToggleHeaderButton(int x, int y)
+{
+    int32_t row = -1;
+    const HEADER_BUTTON button = HeaderButtonAt(g_track_data, view, x, y, &row);
+    if (button == HEADER_BUTTON::NONE) return false;
+    TRACK_ENTRY& track = g_track_data.tracks[row];
+    uint8_t& flag = button == HEADER_BUTTON::SWAP ? track.swap : track.mute;
+    flag = flag ? 0 : 1;
+    RepaintTracks();
+    g_program.modified = true;
+    return true;
+}
+
+void CLWindow1::LeftPress(int x, int y)
+{
+    Activate();
+    if (ToggleHeaderButton(x, y)) return;
+    BeginClipDrag();
+}
+
+void CLWindow1::BeginClipDrag()
+{
+    if (drag.dragging) return;
+    POINT point;
+    GetCursorPos(&point);
+    ScreenToClient(window, &point);
+    CLIP_HIT hit;
+    if (!FindClipAt(point.x, point.y, &hit)) {
+        if (g_track_data.sel_track >= 0) g_program.modified = true;
+        g_track_data.sel_track = -1;
+        RepaintTracks();
+        return;
+    }
+    g_program.modified = true;
+    const CLIP_ENTRY& clip = g_track_data.tracks[hit.track].clips[hit.clip];
+    drag = DRAG_RECORD{};
+    drag.source = clip.source;
+    drag.first_frame = clip.first_frame;
+    drag.length = static_cast<int32_t>(clip.length);
+    drag.grab_x = hit.grab_x;
+    drag.grab_y = hit.grab_y;
+    drag.width = hit.width;
+    drag.origin_track = hit.track;
+    drag.origin_clip = hit.clip;
+    drag.visible = 1;
+    g_track_data.sel_track = hit.track;
+    g_track_data.sel_clip = hit.clip;
+    RepaintTracks();
+    drag.kind = DRAG_KIND_CLIP;
+    drag.dragging = 1;
+    drag.copy = ControlDown() ? 1 : 0;
+    SetCapture(window);
+}
+
+void CLWindow1::BeginRangeDrag(const DRAG_RECORD* record)
+{
+    if (!record) return;
+    DRAG_RECORD copied;
+    std::memcpy(&copied, record, DRAG_RECORD_BYTES);
+    // A range of no slot would become a clip that nothing can draw, play or select.
+    if (copied.source < 0 || copied.source >= g_track_data.source_count()) return;
+    drag = copied;
+    g_program.modified = true;
+    drag.width = SamplesToWidth(drag.length, view, g_track_data.sources[drag.source].format.sample_rate);
+    drag.grab_x = -drag.width / 2;
+    drag.visible = 0;
+    drag.kind = DRAG_KIND_RANGE;
+    drag.dragging = 1;
+    drag.copy = ControlDown() ? 1 : 0;
+    SetCapture(window);
+}
+
+void CLWindow1::UpdateOutlineVisibility(int x, int y)
+{
+    if (drag.kind != DRAG_KIND_RANGE || drag.visible) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    if (client.left < x && x < client.right && client.top < y && y < client.bottom) drag.visible = 1;
+}
+
+void CLWindow1::FollowDrag(int x, int y)
+{
+    SetCursor(LoadCursorA(nullptr, IDC_SIZEALL));
+    CheckDrop(x, y, false);
+    UpdateOutlineVisibility(x, y);
+}
+
+void CLWindow1::EndDrag(int x, int y)
+{
+    ReleaseCapture();
+    drag.dragging = 0;
+    UpdateOutlineVisibility(x, y);
+    CheckDrop(x, y, true);
+    drag = DRAG_RECORD{};
+}
+
+bool CLWindow1::CheckDrop(int x, int y, bool drop)
+{
+    if (!(view.scale > 0.0)) return false;
+    bool ok = y >= RULER_HEIGHT;
+    const int32_t track = RowAtY(y, view);
+    const bool valid_track = track >= 0 && track < g_track_data.track_count();
+    if (!valid_track) ok = false;
+
+    int64_t left = static_cast<int64_t>(x) + drag.grab_x;
+    const double zero_x = LEFT_MARGIN - view.left_ms * view.scale;
+    bool held = false;
+    if (!(left > zero_x)) {
+        left = TruncToInt32(zero_x);
+        held = true;
+    }
+    const int64_t right = left + drag.width;
+    const int top = RowTop(track, view);
+
+    const bool moving = drag.kind == DRAG_KIND_CLIP && !drag.copy;
+    const bool from_origin = moving && track == drag.origin_track;
+    if (ok) ok = IsOutlineFree(g_track_data, view, track, left, right, from_origin ? drag.origin_clip : -1);
+
+    if (!drop) {
+        if (drag.visible && y >= RULER_HEIGHT && valid_track) {
+            HDC dc = GetDC(window);
+            SetROP2(dc, R2_MERGEPEN);
+            RECT client{};
+            GetClientRect(window, &client);
+            if (picture.dc) BitBlt(dc, 0, 0, client.right, client.bottom, picture.dc, 0, 0, SRCCOPY);
+            HPEN pen = CreatePen(PS_SOLID, OUTLINE_PEN_WIDTH, Colour(ok ? COLOUR_HIGHLIGHT : COLOUR_RED));
+            HGDIOBJ old_pen = SelectObject(dc, pen);
+            HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            Rectangle(dc, static_cast<int>(left), top, static_cast<int>(right), top + ROW_HEIGHT);
+            SetROP2(dc, R2_COPYPEN);
+            SelectObject(dc, old_brush);
+            SelectObject(dc, old_pen);
+            DeleteObject(pen);
+            ReleaseDC(window, dc);
+        }
+        return ok;
+    }
+
+    if (ok && drag.visible) {
+        const bool origin_exists = drag.kind != DRAG_KIND_CLIP ||
+                                   (drag.origin_track >= 0 && drag.origin_track < g_track_data.track_count() &&
+                                    drag.origin_clip >= 0 &&
+                                    drag.origin_clip < g_track_data.tracks[drag.origin_track].clip_count());
+        if (origin_exists) {
+            CLIP_ENTRY envelopes;
+            if (drag.kind == DRAG_KIND_CLIP) envelopes = g_track_data.tracks[drag.origin_track].clips[drag.origin_clip];
+            // An outline held at time 0 drops at time 0, where it was shown.
+            int32_t position = held ? 0 : TruncToInt32(static_cast<double>(left - LEFT_MARGIN) / view.scale + view.left_ms);
+            position = std::max(position, 0);
+            CLIP_ENTRY added;
+            added.pos_ms = position;
+            added.source = drag.source;
+            added.first_frame = drag.first_frame;
+            added.length = static_cast<uint32_t>(drag.length);
+            // Added before the original goes, so a failed append never loses the moved clip; the
+            // new clip still ends up last in its track.
+            if (g_track_data.AddClip(track, &added)) {
+                if (moving) RemoveClipFollowingSelection(&g_track_data, drag.origin_track, drag.origin_clip);
+                TRACK_ENTRY& target = g_track_data.tracks[track];
+                g_track_data.sel_track = track;
+                g_track_data.sel_clip = target.clip_count() - 1;
+                if (drag.kind == DRAG_KIND_CLIP) {
+                    CLIP_ENTRY& made = target.clips.back();
+                    made.curve[0] = envelopes.curve[0];
+                    made.curve[1] = envelopes.curve[1];
+                    made.reserved = envelopes.reserved;
+                }
+            }
+            UpdateLengthMs();
+            UpdateScrollRanges();
+        } else {
+            ok = false;
+        }
+    }
+    RepaintTracks();
+    return ok;
+}
+
+void CLWindow1::RightPress(int x, int y)
+{
+    if (drag.dragging) return;
+    Activate();
+    if (ToggleHeaderButton(x, y)) return;
+    CLIP_HIT hit;
+    const bool found = FindClipAt(x, y, &hit);
+    if (found) {
+        g_track_data.sel_track = hit.track;
+        g_track_data.sel_clip = hit.clip;
+    } else if (g_track_data.sel_track >= 0) {
+        g_track_data.sel_track = -1;
+        g_program.modified = true;
+    }
+    RepaintTracks();
+    const int32_t row = RowAtY(y, view);
+    if (y <= RULER_HEIGHT || row < 0 || row >= g_track_data.track_count()) return;
+    popup_point = POINT{x, y};
+    OpenPopupMenu(x, y, found);
+}
+
+void CLWindow1::OpenPopupMenu(int x, int y, bool clip_found)
+{
+    HMENU menu = LoadMenuA(g_instance, MAKEINTRESOURCE(MENU_OUTPUT_POPUP));
+    if (!menu) return;
+    HMENU popup = GetSubMenu(menu, 0);
+    const bool track_has_clips = g_track_data.tracks[RowAtY(y, view)].clip_count() > 0;
+    bool any_clips = false;
+    for (const TRACK_ENTRY& track : g_track_data.tracks) any_clips = any_clips || track.clip_count() > 0;
+    const struct {
+        UINT id;
+        bool enabled;
+    } items[] = {
+        {ID_CLIP_COPY_MOVE, clip_found}, {ID_CLIP_REPEAT, clip_found},      {ID_CLIP_DELETE, clip_found},
+        {ID_CLIP_VOLUME, clip_found},    {ID_TRACK_SHIFT, track_has_clips}, {ID_TRACK_CLEAR, track_has_clips},
+        {ID_TRACK_VOLUME, true},         {ID_ALL_SHIFT, any_clips},         {ID_MASTER_VOLUME, true},
+    };
+    for (const auto& item : items)
+        EnableMenuItem(popup, item.id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
+    POINT screen{x, y};
+    ClientToScreen(window, &screen);
+    TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, FrameWindow(), nullptr);
+    DestroyMenu(menu);
+}
+
+void CLWindow1::DeleteSelectedClip()
+{
+    // The dragged clip is the selected one; deleting it under the drag would make the drop act on
+    // whatever clip took its index.
+    if (drag.dragging || g_track_data.sel_track < 0) return;
+    g_track_data.RemoveClip(g_track_data.sel_track, g_track_data.sel_clip);
+    g_program.modified = true;
+    UpdateLengthMs();
+    g_track_data.sel_track = -1;
+    UpdateScrollRanges();
+    RepaintTracks();
+}
+
+void CLWindow1::RemoveClipsOf(int32_t source)
+{
+    RemoveClipsOfSource(&g_track_data, source);
+    UpdateLengthMs();
+    UpdateScrollRanges();
+    RepaintTracks();
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The output window: the upper pane of the main window. One row per track of the project, each
+// with a header (its number, the channel-swap and mute buttons) and its clips drawn as filled
+// rectangles with their waveforms, under a time ruler. The user selects clips, drags them to
+// another time or track (Ctrl copies), drops ranges handed over by the input window, toggles the
+// header buttons, deletes the selected clip with the Delete key and opens the popup menu.
+// The clip selection lives in the project (g_track_data.sel_track / sel_clip).
+#include <cstdint>
+
+#include "model/view_scale.h"
+#include "platform/windows.h"
+#include "ui/CLWnd.h"
+#include "views/drag_record.h"
+#include "views/track_hit.h"
+#include "views/view_common.h"
+
+class CLWindow1 : public CLWnd {
+public:
+    // Creates the pane as a visible child of `parent` (class "wndclass_sonabind", both scroll
+    // bars, sunken edge; the parent places it later), reads its zoom from "mg1" and appends
+    // g_program.track_out tracks to the project. The off-screen picture is made by the first size
+    // change that reaches this object; until then repaints draw nothing.
+    explicit CLWindow1(HWND parent);
+    // Writes the zoom to "mg1" and releases the off-screen picture.
+    ~CLWindow1() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The input window; set by the main window once both panes exist. The output window never
+    // sends to it.
+    void SetInputWindow(HWND input) { input_window = input; }
+    HWND InputWindow() const { return input_window; }
+
+    // Whether this pane was clicked last; the main window sets it when either pane becomes active.
+    bool IsActive() const { return active; }
+    void SetActive(bool on) { active = on; }
+
+    // Position and zoom; the project file stores and restores it whole.
+    VIEW_SCALE* View() { return &view; }
+    const VIEW_SCALE& View() const { return view; }
+
+    // Client point of the last right press that opened the popup menu; the popup commands act on
+    // what lies under it.
+    POINT PopupPoint() const { return popup_point; }
+    // The drag under way; all zero when there is none.
+    const DRAG_RECORD& Drag() const { return drag; }
+
+    // Draws the whole view into the off-screen picture and copies it onto the window; nothing
+    // while there is no picture.
+    void RepaintTracks();
+    // length_ms becomes the latest clip end over all tracks, each end measured through the clip's
+    // width in whole pixels (so it may fall short of the exact end by less than a pixel's time).
+    // Nothing at a scale <= 0.
+    void UpdateLengthMs();
+    // Recomputes both scroll ranges, hscroll_ms and vscroll_step for the tracks and the client.
+    void UpdateScrollRanges();
+    // Checks or greys the frame menu's output zoom items (55550, 55546, 55551). Nothing when this
+    // window is no longer alive, for `message` WM_CREATE or WM_DESTROY, or without a frame menu.
+    void UpdateZoomMenu(UINT message);
+
+    // The clip under a client point of this window (see FindClipAt of track_hit.h).
+    bool FindClipAt(int x, int y, CLIP_HIT* hit) const;
+
+    // The commands routed to this window besides the zoom commands (the popup menu's commands,
+    // the volume dialogs, the WAVE output dialog) are carried out by parts that sit beside or above
+    // the views, so the program installs their handlers at start-up. A handler acts on what lies
+    // under PopupPoint(). A command without a handler does nothing; a null handler removes one.
+    using COMMAND_HANDLER = void (*)(CLWindow1& window, UINT command);
+    static void SetCommandHandler(UINT command, COMMAND_HANDLER handler);
+
+private:
+    void RunOutputCommand(UINT command);
+    void OnSize();
+    void Zoom(VIEW_ZOOM zoom);
+    void Activate();
+    void ReportPosition(int x, int y);
+    bool ToggleHeaderButton(int x, int y);
+    void LeftPress(int x, int y);
+    void RightPress(int x, int y);
+    void OpenPopupMenu(int x, int y, bool clip_found);
+    void BeginClipDrag();
+    void BeginRangeDrag(const DRAG_RECORD* record);
+    void FollowDrag(int x, int y);
+    void EndDrag(int x, int y);
+    void UpdateOutlineVisibility(int x, int y);
+    bool CheckDrop(int x, int y, bool drop);
+    void DeleteSelectedClip();
+    void RemoveClipsOf(int32_t source);
+
+    OFF_SCREEN_PICTURE picture;
+    bool active = false;
+    HWND input_window = nullptr;
+    VIEW_SCALE view;
+    DRAG_RECORD drag;
+    POINT popup_point;
+};
