@@ -18,6 +18,7 @@
 #include "ui/CLWnd.h"
 #include "ui/message_loop.h"
 #include "view_canvas.h"
+#include "views/CLWindow1.h"
 #include "views/CLWindow2.h"
 #include "views/drag_record.h"
 
@@ -40,8 +41,8 @@ constexpr COLORREF SYS_HIGHLIGHT = RGB(255, 255, 255);
 // red ~(0 ^ 255) = 0, green ~(255 ^ 255) = 255, blue ~(0x40 ^ 0xF0) = ~0xB0 = 0x4F.
 constexpr COLORREF SELECTED_DATA = RGB(0, 255, 79);
 
-// Stands in for the frame, the main window or the output window and keeps what they were sent
-// by address, since a text or drag record lives only for the call.
+// Stands in for the frame or the main window and keeps the texts it was sent, since a text
+// passed by address lives only for the call.
 class RECORDER : public CLWnd {
 public:
     RECORDER(HWND parent, DWORD style, HMENU menu, int x, int y, int w, int h)
@@ -51,17 +52,12 @@ public:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_USER && wParam == 0 && lParam) {
-            if (keeps_records)
-                records.push_back(*reinterpret_cast<const DRAG_RECORD*>(lParam));
-            else
-                texts.emplace_back(reinterpret_cast<const char*>(lParam));
+            texts.emplace_back(reinterpret_cast<const char*>(lParam));
             return 0;
         }
         return CLWnd::WndProc(message, wParam, lParam);
     }
-    bool keeps_records = false;
     std::vector<std::string> texts;
-    std::vector<DRAG_RECORD> records;
 };
 
 class InputWindowTest : public ::testing::Test {
@@ -81,6 +77,7 @@ protected:
         system.highlight_text = SYS_HIGHLIGHT;
         InitProgramState(&g_program, &g_track_data, dir.file("sonabind"), system);
         g_program.track_in = 3;
+        g_program.track_out = 4;
         g_program.colours[COLOUR_FACE] = FACE;
         g_program.colours[COLOUR_DATA_BACK] = DATA_BACK;
         g_program.colours[COLOUR_TRACK] = TRACK;
@@ -106,10 +103,11 @@ protected:
                                            LoadMenuA(g_instance, MAKEINTRESOURCE(MENU_FRAME)), 0, 0, 1200, 700);
         SetFrameWindow(frame->Window());
         main = std::make_unique<RECORDER>(frame->Window(), WS_CHILD | WS_VISIBLE, nullptr, 0, 0, 1100, 650);
-        output = std::make_unique<RECORDER>(main->Window(), WS_CHILD | WS_VISIBLE, nullptr, 0, 0, 1000, 250);
-        output->keeps_records = true;
+        output = std::make_unique<CLWindow1>(main->Window());
         input = std::make_unique<CLWindow2>(main->Window());
         input->SetOutputWindow(output->Window());
+        output->SetInputWindow(input->Window());
+        MoveWindow(output->Window(), 0, 0, 1004, 254, TRUE);
         // The client edge takes 2 pixels on each side.
         MoveWindow(input->Window(), 0, 254, width + 4, height + 4, TRUE);
         layer_test::Pump();
@@ -180,7 +178,7 @@ protected:
     TempDir dir;
     std::unique_ptr<RECORDER> frame;
     std::unique_ptr<RECORDER> main;
-    std::unique_ptr<RECORDER> output;
+    std::unique_ptr<CLWindow1> output;
     std::unique_ptr<CLWindow2> input;
 };
 
@@ -259,6 +257,10 @@ TEST_F(InputWindowTest, RowsShowTheirDataFramesAndNumbers)
         COLORREF colour;
     } const cases[] = {
         {"ruler band", 300, 18, FACE},
+        // 11580 ms in view: ticks every 1000 ms, 50 pixels apart, 5 high at 0 and 3 elsewhere.
+        {"major tick at 0 s", 21, 4, TEXT},
+        {"tick at 1 s", 71, 2, TEXT},
+        {"ticks at 1 s are 3 high", 71, 3, FACE},
         {"line under the ruler", 300, 19, SYS_SHADOW},
         {"line right of the margin", 20, 60, SYS_SHADOW},
         {"slot row top, margin part", 10, 20, SYS_HIGHLIGHT},
@@ -378,7 +380,7 @@ TEST_F(InputWindowTest, MouseSelectionEdgeCases)
             EXPECT_EQ(g_track_data.sel_count, c.count);
         }
         EXPECT_EQ(g_program.modified, c.modified);
-        EXPECT_TRUE(output->records.empty());
+        EXPECT_FALSE(output->Drag().dragging);
     }
 }
 
@@ -416,12 +418,11 @@ TEST_F(InputWindowTest, RubberBandFollowsThePointerOnTheScreenOnly)
     EXPECT_EQ(At(40, 60), SELECTED_DATA);  // now the stored selection frames 0 .. 800
 }
 
-TEST_F(InputWindowTest, PressInsideTheSelectionHandsItToTheOutputWindow)
+TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
 {
     Build();
     StandardSources();
     Select(0, 800, 801);  // x 61 .. 101
-    g_program.modified = false;
 
     struct {
         const char* label;
@@ -431,33 +432,62 @@ TEST_F(InputWindowTest, PressInsideTheSelectionHandsItToTheOutputWindow)
     } const cases[] = {
         {"left edge", 61, 50, true},
         {"right edge", 101, 50, true},
-        {"middle", 80, 85, true},
+        {"middle, near the row's bottom", 80, 85, true},
         {"just right of it", 102, 50, false},
+        {"same times on another row", 80, 200, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        output->records.clear();
+        g_program.modified = false;
         Press(c.x, c.y);
+        const DRAG_RECORD& drag = output->Drag();
         if (c.handed) {
-            ASSERT_EQ(output->records.size(), 1u);
-            const DRAG_RECORD& r = output->records[0];
-            DRAG_RECORD expected{};
-            expected.kind = DRAG_KIND_RANGE;
-            expected.source = 0;
-            expected.first_frame = 800;
-            expected.length = 801;
-            EXPECT_EQ(std::memcmp(&r, &expected, sizeof r), 0);
+            // The record as handed over, then the output window's own part: the outline is
+            // 801 ms × 0.05 = 40 pixels wide, centred on the pointer, hidden until it enters.
+            EXPECT_TRUE(drag.dragging);
+            EXPECT_EQ(drag.kind, DRAG_KIND_RANGE);
+            EXPECT_EQ(drag.source, 0);
+            EXPECT_EQ(drag.first_frame, 800);
+            EXPECT_EQ(drag.length, 801);
+            EXPECT_EQ(drag.origin_track, 0);
+            EXPECT_EQ(drag.origin_clip, 0);
+            EXPECT_FALSE(drag.copy);
+            EXPECT_EQ(drag.width, 40);
+            EXPECT_EQ(drag.grab_x, -20);
+            EXPECT_FALSE(drag.visible);
+            EXPECT_EQ(GetCapture(), output->Window());
             EXPECT_FALSE(input->IsSelecting());
             EXPECT_EQ(g_track_data.sel_source, 0);
             EXPECT_TRUE(g_program.modified);
         } else {
-            EXPECT_TRUE(output->records.empty());
+            EXPECT_FALSE(drag.dragging);
             EXPECT_TRUE(input->IsSelecting());
             EXPECT_EQ(g_track_data.sel_source, -1);
         }
+        // Released where it was pressed: the pointer never entered the output window, so a
+        // handed-over range drops nothing.
         Release(c.x, c.y);
+        EXPECT_FALSE(output->Drag().dragging);
+        for (const TRACK_ENTRY& track : g_track_data.tracks) EXPECT_EQ(track.clip_count(), 0);
         if (g_track_data.sel_source < 0) Select(0, 800, 801);
     }
+
+    // Carried into the output window and released over track 1 at x 300: the outline's left edge
+    // is 300 - 20 = 280, time (280 - 21) / 0.05 = 5180 ms.
+    Press(80, 50);
+    layer_test::MouseMove(output->Window(), 300, 120);
+    layer_test::Pump();
+    layer_test::MouseRelease(output->Window(), 300, 120);
+    layer_test::Pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    ASSERT_EQ(g_track_data.tracks[1].clip_count(), 1);
+    const CLIP_ENTRY& clip = g_track_data.tracks[1].clips[0];
+    EXPECT_EQ(clip.pos_ms, 5180);
+    EXPECT_EQ(clip.source, 0);
+    EXPECT_EQ(clip.first_frame, 800);
+    EXPECT_EQ(clip.length, 801u);
+    EXPECT_EQ(clip.curve[0].count, 2);
+    EXPECT_EQ(g_track_data.sel_source, 0);  // the input selection stays for the next drag
 }
 
 TEST_F(InputWindowTest, PositionTextGoesToTheFrame)
