@@ -1,0 +1,354 @@
+// Selecting, dragging and dropping clips in the output window, ranges handed over by the input
+// window, the header buttons, the popup menu, the Delete key and removing a source's clips,
+// driven by mouse and key input through the layer.
+#include "output_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr COLORREF RED = RGB(255, 0, 0);
+
+// At 1000 Hz and 0.05 px/ms a clip of 1000 frames is 50 px wide.
+constexpr uint32_t CLIP_FRAMES = 1000;
+
+VOLUME_CURVE Curve(int32_t level)
+{
+    VOLUME_CURVE curve;
+    curve.count = 3;
+    curve.points[0] = {0, level};
+    curve.points[1] = {250, level / 2};
+    curve.points[2] = {500, level};
+    return curve;
+}
+
+bool SameCurve(const VOLUME_CURVE& a, const VOLUME_CURVE& b)
+{
+    if (a.count != b.count) return false;
+    for (int i = 0; i < CURVE_MAX_POINTS; ++i)
+        if (a.points[i].pos != b.points[i].pos || a.points[i].level != b.points[i].level) return false;
+    return true;
+}
+
+class OutputEditingTest : public OutputWindowTest {
+protected:
+    // Three tracks in a 400 x 300 client; clip X on track 0 at 1010 ms (x 71 .. 121, since
+    // 1010 × 0.05 + 21 = 71.5) with its own envelopes, and clip Y at 5000 ms (x 271 .. 321).
+    void SetUp() override
+    {
+        OutputWindowTest::SetUp();
+        Open();
+        source = AddSource(MakeSource(1, 8, 1000, 1, 100000, {}));
+        Place(0, MakeClip(source, 1010, 0, CLIP_FRAMES));
+        Place(0, MakeClip(source, 5000, 0, CLIP_FRAMES));
+        CLIP_ENTRY& x = g_track_data.tracks[0].clips[0];
+        x.curve[0] = Curve(80);
+        x.curve[1] = Curve(40);
+        x.reserved = 0.25;
+        g_program.modified = false;
+    }
+    void ExpectEnvelopesOfX(const CLIP_ENTRY& clip)
+    {
+        EXPECT_TRUE(SameCurve(clip.curve[0], Curve(80)));
+        EXPECT_TRUE(SameCurve(clip.curve[1], Curve(40)));
+        EXPECT_EQ(clip.reserved, 0.25);
+    }
+    void ExpectDefaultEnvelopes(const CLIP_ENTRY& clip)
+    {
+        for (const VOLUME_CURVE& curve : clip.curve) {
+            EXPECT_EQ(curve.count, 2);
+            EXPECT_EQ(curve.points[0].pos, 0);
+            EXPECT_EQ(curve.points[0].level, 100);
+            EXPECT_EQ(curve.points[1].pos, 500);
+            EXPECT_EQ(curve.points[1].level, 100);
+        }
+        EXPECT_EQ(clip.reserved, 0.0);
+    }
+    // What the input window sends when the user presses inside its selection.
+    void HandOver(int32_t first_frame, int32_t length)
+    {
+        DRAG_RECORD record;
+        record.kind = DRAG_KIND_RANGE;
+        record.source = source;
+        record.first_frame = first_frame;
+        record.length = length;
+        SendMessageA(Out(), WM_USER, 0, reinterpret_cast<LPARAM>(&record));
+    }
+    int32_t source = 0;
+};
+
+TEST_F(OutputEditingTest, ClickWithoutMovingSnapsTheClipToItsPixelAndMovesItLast)
+{
+    Click(80, 50);
+    // Its left pixel 71 is (71 - 21) / 0.05 = 1000 ms.
+    ASSERT_EQ(Clips(0).size(), 2u);
+    EXPECT_EQ(Clips(0)[0].pos_ms, 5000);
+    EXPECT_EQ(Clips(0)[1].pos_ms, 1000);
+    ExpectEnvelopesOfX(Clips(0)[1]);
+    EXPECT_EQ(g_track_data.sel_track, 0);
+    EXPECT_EQ(g_track_data.sel_clip, 1);
+    EXPECT_TRUE(g_program.modified);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(output->Drag().dragging, 0);
+    // The press made the pane active: it took the focus and told its parent.
+    EXPECT_TRUE(output->IsActive());
+    EXPECT_EQ(GetFocus(), Out());
+    EXPECT_EQ(FrameLog().output_active_notices, 1);
+    Click(80, 50);
+    EXPECT_EQ(FrameLog().output_active_notices, 1);
+}
+
+TEST_F(OutputEditingTest, PressOnEmptySpaceClearsTheSelection)
+{
+    g_track_data.sel_track = 0;
+    g_track_data.sel_clip = 1;
+    Click(200, 50);
+    EXPECT_EQ(g_track_data.sel_track, -1);
+    EXPECT_TRUE(g_program.modified);
+    EXPECT_EQ(GetCapture(), nullptr);
+    g_program.modified = false;
+    Click(200, 50);  // nothing was selected: not a change
+    EXPECT_FALSE(g_program.modified);
+}
+
+TEST_F(OutputEditingTest, CtrlDragCopiesWithTheEnvelopesButNotOntoItself)
+{
+    layer_test::SetAsyncKey(VK_CONTROL, true);
+    layer_test::MousePress(Out(), 80, 50);
+    layer_test::MouseMove(Out(), 81, 50);
+    layer_test::Pump();
+    // Outline 72 .. 122 over the dragged clip itself: refused, drawn red (3 px around x 121).
+    EXPECT_EQ(Px(122, 50), RED);
+    layer_test::MouseMove(Out(), 180, 50);
+    layer_test::Pump();
+    // Outline 171 .. 221: free, drawn in the highlight colour; the red one is gone.
+    EXPECT_EQ(Px(221, 50), HIGHLIGHT);
+    EXPECT_EQ(Px(122, 50), TRACK);
+    layer_test::MouseRelease(Out(), 180, 50);
+    layer_test::Pump();
+
+    ASSERT_EQ(Clips(0).size(), 3u);
+    EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
+    ExpectEnvelopesOfX(Clips(0)[0]);
+    EXPECT_EQ(Clips(0)[2].pos_ms, 3000);  // (171 - 21) / 0.05
+    ExpectEnvelopesOfX(Clips(0)[2]);
+    EXPECT_EQ(g_track_data.sel_clip, 2);
+
+    // A copy dropped where its original lies is refused.
+    Click(80, 50);
+    EXPECT_EQ(Clips(0).size(), 3u);
+    EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
+    layer_test::SetAsyncKey(VK_CONTROL, false);
+}
+
+TEST_F(OutputEditingTest, OutlineTouchingANeighbourIsRefused)
+{
+    // Pressed 9 px inside X: released at 230 the outline spans 221 .. 271 and ends on Y's left
+    // edge; released at 229 it ends one pixel before it.
+    DragThrough({{80, 50}, {230, 50}});
+    EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
+    EXPECT_EQ(Clips(0)[1].pos_ms, 5000);
+    DragThrough({{80, 50}, {229, 50}});
+    EXPECT_EQ(Clips(0)[0].pos_ms, 5000);
+    EXPECT_EQ(Clips(0)[1].pos_ms, 3980);  // (220 - 21) / 0.05
+}
+
+TEST_F(OutputEditingTest, OutlineHeldAtTimeZeroDropsAtTimeZero)
+{
+    // Scrolled to 2000 ms, time 0 lies at x 21 - 100 = -79. X is moved to 2500 ms (x 46).
+    g_track_data.tracks[0].clips[0].pos_ms = 2500;
+    output->View()->left_ms = 2000;
+    output->UpdateLengthMs();
+    output->RepaintTracks();
+    DragThrough({{50, 50}, {-150, 50}, {-200, 50}});
+    ASSERT_EQ(Clips(0).size(), 2u);
+    EXPECT_EQ(Clips(0)[1].pos_ms, 0);
+    ExpectEnvelopesOfX(Clips(0)[1]);
+}
+
+TEST_F(OutputEditingTest, DropBelowTheWindowUsesTheRowUnderThePointer)
+{
+    output.reset();
+    g_track_data.ClearProject();
+    g_program.track_out = 8;
+    Open();
+    source = AddSource(MakeSource(1, 8, 1000, 1, 100000, {}));
+    Place(0, MakeClip(source, 1010, 0, CLIP_FRAMES));
+    ASSERT_LT(Client().bottom, 20 + 6 * 70);
+
+    // Above the tracks nothing is dropped (a drop would have snapped the clip to 1000 ms).
+    DragThrough({{80, 50}, {80, 10}});
+    ASSERT_EQ(Clips(0).size(), 1u);
+    EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
+    // Row 6 lies below the client area, out of sight.
+    DragThrough({{80, 50}, {80, 20 + 6 * 70 + 10}});
+    EXPECT_EQ(Clips(0).size(), 0u);
+    ASSERT_EQ(Clips(6).size(), 1u);
+    EXPECT_EQ(Clips(6)[0].pos_ms, 1000);
+    EXPECT_EQ(g_track_data.sel_track, 6);
+    EXPECT_EQ(g_track_data.sel_clip, 0);
+}
+
+TEST_F(OutputEditingTest, RangeFromTheInputWindowDropsOnlyAfterEnteringTheWindow)
+{
+    // Released over the input window (below this client) before ever coming inside: nothing.
+    HandOver(100, 1000);
+    EXPECT_EQ(GetCapture(), Out());
+    EXPECT_TRUE(g_program.modified);
+    layer_test::MouseMove(Out(), 200, 350);
+    layer_test::MouseRelease(Out(), 200, 350);
+    layer_test::Pump();
+    EXPECT_EQ(Clips(0).size(), 2u);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // Brought inside and released on free space: a new clip centred on the pointer (50 px wide,
+    // so from x 175: (175 - 21) / 0.05 = 3080 ms), with the default envelopes, selected.
+    HandOver(100, 1000);
+    layer_test::MouseMove(Out(), 200, 350);
+    layer_test::MouseMove(Out(), 200, 50);
+    layer_test::MouseMove(Out(), 201, 50);
+    layer_test::MouseRelease(Out(), 200, 50);
+    layer_test::Pump();
+    ASSERT_EQ(Clips(0).size(), 3u);
+    const CLIP_ENTRY& made = Clips(0)[2];
+    EXPECT_EQ(made.pos_ms, 3080);
+    EXPECT_EQ(made.source, source);
+    EXPECT_EQ(made.first_frame, 100);
+    EXPECT_EQ(made.length, 1000u);
+    ExpectDefaultEnvelopes(made);
+    EXPECT_EQ(g_track_data.sel_track, 0);
+    EXPECT_EQ(g_track_data.sel_clip, 2);
+    EXPECT_EQ(output->View()->length_ms, 6000u);
+}
+
+TEST_F(OutputEditingTest, HeaderButtonsToggleWithEitherButtonAndOpenNoMenu)
+{
+    Click(8, 150);  // track 1, mute (y 145 .. 155)
+    EXPECT_EQ(g_track_data.tracks[1].mute, 1);
+    EXPECT_TRUE(g_program.modified);
+    EXPECT_EQ(GetCapture(), nullptr);
+    Click(8, 150);
+    EXPECT_EQ(g_track_data.tracks[1].mute, 0);
+
+    Click(8, 203, 2);  // track 2, swap (y 203 .. 213), right button
+    EXPECT_EQ(g_track_data.tracks[2].swap, 1);
+    EXPECT_TRUE(layer_test::PopupRecords().empty());
+    EXPECT_EQ(Clips(0).size(), 2u);
+}
+
+TEST_F(OutputEditingTest, RightPressSelectsAndOpensThePopupMenu)
+{
+    auto states = [](const layer_test::POPUP_RECORD& record) {
+        std::vector<std::pair<UINT, bool>> enabled;
+        for (const auto& item : record.items)
+            if (item.id) enabled.push_back({item.id, !item.grayed});
+        return enabled;
+    };
+    // Empty space of track 1 with nothing selected: the clip and track items are greyed, and the
+    // project stays unmodified.
+    layer_test::AnswerPopupMenu(0);
+    Click(200, 120, 2);
+    ASSERT_EQ(layer_test::PopupRecords().size(), 1u);
+    const layer_test::POPUP_RECORD first = layer_test::PopupRecords()[0];
+    EXPECT_EQ(first.owner, frame);
+    POINT screen{200, 120};
+    ClientToScreen(Out(), &screen);
+    EXPECT_EQ(first.point.x, screen.x);
+    EXPECT_EQ(first.point.y, screen.y);
+    const std::vector<std::pair<UINT, bool>> on_empty_track = {
+        {ID_CLIP_COPY_MOVE, false}, {ID_CLIP_REPEAT, false}, {ID_CLIP_DELETE, false}, {ID_CLIP_VOLUME, false},
+        {ID_TRACK_SHIFT, false},    {ID_TRACK_CLEAR, false}, {ID_TRACK_VOLUME, true}, {ID_ALL_SHIFT, true},
+        {ID_MASTER_VOLUME, true}};
+    EXPECT_EQ(states(first), on_empty_track);
+    EXPECT_FALSE(g_program.modified);
+    EXPECT_EQ(output->PopupPoint().x, 200);
+    EXPECT_EQ(output->PopupPoint().y, 120);
+
+    // On clip Y: it becomes the selection, still without a change to the project.
+    layer_test::AnswerPopupMenu(0);
+    Click(280, 50, 2);
+    ASSERT_EQ(layer_test::PopupRecords().size(), 2u);
+    const std::vector<std::pair<UINT, bool>> on_clip = {
+        {ID_CLIP_COPY_MOVE, true}, {ID_CLIP_REPEAT, true}, {ID_CLIP_DELETE, true}, {ID_CLIP_VOLUME, true},
+        {ID_TRACK_SHIFT, true},    {ID_TRACK_CLEAR, true}, {ID_TRACK_VOLUME, true}, {ID_ALL_SHIFT, true},
+        {ID_MASTER_VOLUME, true}};
+    EXPECT_EQ(states(layer_test::PopupRecords()[1]), on_clip);
+    EXPECT_EQ(g_track_data.sel_track, 0);
+    EXPECT_EQ(g_track_data.sel_clip, 1);
+    EXPECT_FALSE(g_program.modified);
+
+    // On empty space the selection is cleared, which is a change.
+    layer_test::AnswerPopupMenu(0);
+    Click(200, 50, 2);
+    EXPECT_EQ(layer_test::PopupRecords().size(), 3u);
+    EXPECT_EQ(g_track_data.sel_track, -1);
+    EXPECT_TRUE(g_program.modified);
+
+    // Over the ruler, below the last track and during a drag no menu opens.
+    Click(100, 10, 2);
+    Click(100, 250, 2);
+    layer_test::MousePress(Out(), 80, 50);
+    layer_test::MousePress(Out(), 90, 50, 2);
+    layer_test::MouseRelease(Out(), 80, 50);
+    layer_test::Pump();
+    EXPECT_EQ(layer_test::PopupRecords().size(), 3u);
+}
+
+TEST_F(OutputEditingTest, DeleteKeyReachesTheOutputWindowFromAnotherWindow)
+{
+    HWND input = CreateWindowExA(0, TEST_FORWARD_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 320, 400, 100, frame,
+                                 nullptr, nullptr, nullptr);
+    KeyTarget() = Out();
+    Click(280, 50);  // selects Y (moved to its own place)
+    ASSERT_EQ(g_track_data.sel_clip, 1);
+    SetFocus(input);
+    g_program.modified = false;
+    layer_test::KeyDown(VK_DELETE);
+    layer_test::KeyUp(VK_DELETE);
+    layer_test::Pump();
+    ASSERT_EQ(Clips(0).size(), 1u);
+    EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
+    EXPECT_EQ(g_track_data.sel_track, -1);
+    EXPECT_TRUE(g_program.modified);
+    EXPECT_EQ(output->View()->length_ms, 2010u);
+
+    // With nothing selected the key deletes nothing.
+    layer_test::KeyDown(VK_DELETE);
+    layer_test::Pump();
+    EXPECT_EQ(Clips(0).size(), 1u);
+}
+
+TEST_F(OutputEditingTest, DeleteKeyWaitsWhileAClipIsDragged)
+{
+    // The dragged clip is the selected one; deleting it under the drag would let the drop
+    // remove Y, which would have taken its index.
+    layer_test::MousePress(Out(), 80, 50);
+    layer_test::KeyDown(VK_DELETE);
+    layer_test::MouseMove(Out(), 180, 50);
+    layer_test::MouseRelease(Out(), 180, 50);
+    layer_test::Pump();
+    ASSERT_EQ(Clips(0).size(), 2u);
+    EXPECT_EQ(Clips(0)[0].pos_ms, 5000);
+    EXPECT_EQ(Clips(0)[1].pos_ms, 3000);
+}
+
+TEST_F(OutputEditingTest, RemovingASourceTakesItsClipsFromEveryTrack)
+{
+    const int32_t other = AddSource(MakeSource(1, 8, 1000, 1, 100000, {}));
+    Place(0, MakeClip(other, 7000, 0, CLIP_FRAMES));
+    Place(1, MakeClip(source, 9000, 0, CLIP_FRAMES));
+    ASSERT_EQ(output->View()->length_ms, 10000u);
+    g_track_data.sel_track = 0;
+    g_track_data.sel_clip = 2;  // the clip of the other source
+
+    SendMessageA(Out(), WM_USER + 1, static_cast<WPARAM>(source), 0);
+    ASSERT_EQ(Clips(0).size(), 1u);
+    EXPECT_EQ(Clips(0)[0].source, other);
+    EXPECT_EQ(Clips(1).size(), 0u);
+    EXPECT_EQ(output->View()->length_ms, 8000u);
+    EXPECT_EQ(g_track_data.sel_track, 0);
+    EXPECT_EQ(g_track_data.sel_clip, 0);
+    EXPECT_FALSE(g_program.modified);  // the input window sets it
+}
+
+}  // namespace
