@@ -2,6 +2,7 @@
 // project saves, and what it saves reads back and saves again to the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const WAVE_ENTRY& s : live.sources)
         Require(s.overview.size() == static_cast<size_t>(s.overview.empty() ? 0 : s.overview_size),
                 "an overview holds overview_size bytes");
+    // Envelopes straight from the file, at the edges of each clip and beyond them.
+    for (int32_t t = 0; t < live.track_count(); ++t) {
+        for (int32_t c = 0; c < live.tracks[t].clip_count(); ++c) {
+            const CLIP_ENTRY& clip = live.tracks[t].clips[c];
+            const int64_t first = clip.first_frame;
+            for (int64_t frame : {first - 1, first, first + clip.length / 2, first + clip.length - 1,
+                                  first + clip.length, static_cast<int64_t>(INT32_MIN), static_cast<int64_t>(INT32_MAX)})
+                for (int channel : {0, 1}) (void)live.ClipGain(t, c, frame, channel);
+        }
+    }
 
     if (!WriteProject(saved.c_str(), live, out_view, in_view)) {
         // The only project that may not save is one whose paths grew past their field when

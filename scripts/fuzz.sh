@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer, writes
 # fresh seeds with the program's own writers, and runs each target for a bounded time.
 #
-#   scripts/fuzz.sh [TARGET...]     targets: wave_info wave_frames wave_stream project (default all)
+#   scripts/fuzz.sh [TARGET...]     targets: wave_info wave_frames wave_stream project render
+#                                   (default all)
 #
 #   FUZZ_SECONDS  seconds per target (default 60)
 #   FUZZ_DIR      work folder (default build-fuzz/): build/, seeds/, corpus/<target>/ (kept
@@ -19,7 +20,7 @@ work=${FUZZ_DIR:-$top/build-fuzz}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-all_targets=(wave_info wave_frames wave_stream project)
+all_targets=(wave_info wave_frames wave_stream project render)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
@@ -45,7 +46,7 @@ fi
 
 build=$work/build
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_COMPILER=clang++ \
   -DSONABIND_FUZZ=ON -DSONABIND_SANITIZE=ON -DSONABIND_GUI=OFF >/dev/null
 build_targets=(fuzz_seeds)
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
@@ -67,7 +68,7 @@ for t in "${targets[@]}"; do
   artifacts=$work/artifacts/$t
   mkdir -p "$corpus" "$artifacts"
   case $t in
-    project) seed_dir=$seeds/project; max_len=16384 ;;
+    project | render) seed_dir=$seeds/project; max_len=16384 ;;
     *) seed_dir=$seeds/wave; max_len=4096 ;;
   esac
   echo "== fuzz_$t for ${seconds} s"
@@ -78,7 +79,9 @@ for t in "${targets[@]}"; do
   if ! (cd "$work" && "$build/fuzz/fuzz_$t" "${args[@]}" "$corpus" "$seed_dir" 2>"$work/fuzz_$t.log"); then
     failed+=("$t")
   fi
-  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^#[0-9]+ *DONE' "$work/fuzz_$t.log" || true
+  # The last status line: executions, coverage, corpus; and the totals where libFuzzer prints them.
+  grep -E '^#[0-9]+' "$work/fuzz_$t.log" | tail -n 1 || true
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$work/fuzz_$t.log" || true
   # Inputs kept by earlier runs stay where they are; only this run's count.
   if [ -n "$(find "$artifacts" -type f -newer "$started" -print -quit)" ]; then
     failed+=("$t")
