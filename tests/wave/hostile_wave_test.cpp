@@ -45,6 +45,10 @@ TEST(HostileWavePaths, ReadersRefuseWhatIsNotARegularFile)
     const std::string link = dir.file("link.wav");
     ASSERT_EQ(::symlink(wav.c_str(), link.c_str()), 0);
     const std::string too_long = dir.path() + "/" + std::string(5000, 'a') + ".wav";
+    // Files that even root cannot open: a link that points at itself, and a path through a file.
+    const std::string loop = dir.file("loop.wav");
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    const std::string through = wav + "/inner.wav";
     const std::string japanese = dir.file("音声ファイル.wav");
     WriteFileBytes(japanese, BuildPcmWav(1, 8000, 16, {1, 2, 3, 4}));
 
@@ -57,6 +61,8 @@ TEST(HostileWavePaths, ReadersRefuseWhatIsNotARegularFile)
         {"a named pipe without a writer", pipe, 0},
         {"a folder", folder, 0},
         {"a path longer than the system takes", too_long, 0},
+        {"a link that points at itself", loop, 0},
+        {"a path that goes through a file", through, 0},
         {"a link to a WAV file is followed", link, 7},
         {"a name in Japanese", japanese, 7},
     };
