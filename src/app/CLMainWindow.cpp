@@ -1,0 +1,357 @@
+#include "app/CLMainWindow.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "app/app_project_failure.h"
+#include "app/program_globals.h"
+#include "model/view_scale.h"
+#include "project/project_file.h"
+#include "resources/resource_ids.h"
+#include "ui/message_loop.h"
+#include "ui/ui_helpers.h"
+#include "views/CLWindow1.h"
+#include "views/CLWindow2.h"
+
+namespace {
+
+constexpr char WINDOW_CLASS[] = "wndclass_sonabind";
+constexpr char PRODUCT_NAME[] = "Sonabind";
+constexpr DWORD MAIN_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+constexpr int INITIAL_SIZE = 100;
+
+constexpr int DIVIDER_STRIP = 4;
+constexpr int DRAG_LINE_MARGIN = 12;
+constexpr int DRAG_PEN_WIDTH = 4;
+constexpr int32_t DIVIDER_FALLBACK = 50;
+
+// WM_USER's wParam from the panes: which one became active.
+constexpr WPARAM ACTIVE_OUTPUT_PANE = 1;
+constexpr WPARAM ACTIVE_INPUT_PANE = 2;
+
+constexpr char PROJECT_FILTER[] = "Sonabindﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ (*.sbp)|*.sbp|";
+constexpr char PROJECT_EXTENSION[] = "sbp";
+constexpr char DISCARD_QUESTION[] = "ﾌﾟﾛｼﾞｪｸﾄは変更されています。\n\n変更を保存しますか？";
+
+bool IsInputCommand(UINT command)
+{
+    switch (command) {
+    case ID_SOURCE_OPEN:
+    case ID_SOURCE_PLAY:
+    case ID_SOURCE_DELETE:
+    case ID_SOURCE_SELECT_ALL:
+    case ID_VIEW_INPUT_SHOW_ALL:
+    case ID_VIEW_INPUT_ZOOM_OUT:
+    case ID_VIEW_INPUT_ZOOM_IN:
+    case ID_SOURCE_SELECT_RANGE: return true;
+    default: return false;
+    }
+}
+
+bool IsOutputCommand(UINT command)
+{
+    switch (command) {
+    case ID_FILE_OUTPUT:
+    case ID_CLIP_VOLUME:
+    case ID_CLIP_DELETE:
+    case ID_TRACK_VOLUME:
+    case ID_VIEW_OUTPUT_ZOOM_IN:
+    case ID_MASTER_VOLUME:
+    case ID_VIEW_OUTPUT_SHOW_ALL:
+    case ID_VIEW_OUTPUT_ZOOM_OUT:
+    case ID_CLIP_REPEAT:
+    case ID_CLIP_COPY_MOVE:
+    case ID_TRACK_CLEAR:
+    case ID_TRACK_SHIFT:
+    case ID_ALL_SHIFT: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+CLMainWindow::CLMainWindow(HWND frame)
+    : CLWnd(frame, WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, MAIN_STYLE, nullptr, nullptr, 0)
+{
+    divider = ReadDividerPercent(g_program.settings_path);
+    dragging = false;
+    SetProjectTitle(nullptr);
+    if (!window) return;
+    output = new CLWindow1(window);
+    input = new CLWindow2(window);
+    output->SetInputWindow(input->Window());
+    input->SetOutputWindow(output->Window());
+    output->SetActive(true);
+    SetFocus(output->Window());
+}
+
+CLMainWindow::~CLMainWindow()
+{
+    delete output;
+    output = nullptr;
+    delete input;
+    input = nullptr;
+}
+
+LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    switch (message) {
+    case WM_DESTROY:
+        WriteDividerPercent(g_program.settings_path, divider);
+        result = CLWnd::WndProc(message, wParam, lParam);
+        break;
+    case WM_SIZE:
+        result = CLWnd::WndProc(message, wParam, lParam);
+        LayoutPanes();
+        break;
+    case WM_KEYDOWN:
+        result = CLWnd::WndProc(message, wParam, lParam);
+        // Every key that reaches the main window is the output window's (the Delete key).
+        if (output) SendMessageA(output->Window(), WM_KEYDOWN, wParam, lParam);
+        break;
+    case WM_LBUTTONDOWN:
+        result = CLWnd::WndProc(message, wParam, lParam);
+        BeginDrag(GET_Y_LPARAM(lParam));
+        break;
+    case WM_MOUSEMOVE:
+        result = CLWnd::WndProc(message, wParam, lParam);
+        FollowDrag(GET_Y_LPARAM(lParam));
+        SetCursor(LoadCursorA(nullptr, IDC_SIZENS));
+        break;
+    case WM_LBUTTONUP:
+        EndDrag();
+        result = CLWnd::WndProc(message, wParam, lParam);
+        break;
+    case WM_USER:
+        SetActivePane(wParam);
+        result = 0;
+        break;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case ID_FILE_NEW: NewProject(); break;
+        case ID_FILE_OPEN: OpenProject(); break;
+        case ID_FILE_SAVE: SaveProject(); break;
+        case ID_FILE_SAVE_AS: SaveProjectAs(); break;
+        default:
+            if (IsInputCommand(LOWORD(wParam)) || IsOutputCommand(LOWORD(wParam))) {
+                RouteCommand(wParam, lParam);
+                break;
+            }
+            result = CLWnd::WndProc(message, wParam, lParam);
+            break;
+        }
+        break;
+    default:
+        result = CLWnd::WndProc(message, wParam, lParam);
+        break;
+    }
+    if (message != WM_CREATE && alive) UpdateMenus(message);
+    return result;
+}
+
+void CLMainWindow::RouteCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (IsInputCommand(LOWORD(wParam))) {
+        if (input) SendMessageA(input->Window(), WM_COMMAND, wParam, lParam);
+    } else if (output) {
+        SendMessageA(output->Window(), WM_COMMAND, wParam, lParam);
+    }
+}
+
+void CLMainWindow::LayoutPanes()
+{
+    if (!output || !input) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    // A drag in a main window lower than the two margins can leave a negative share; a pane is
+    // then simply 0 pixels high.
+    const int upper = std::max(0, height * divider / 100);
+    MoveWindow(output->Window(), 0, 0, width, upper, TRUE);
+    MoveWindow(input->Window(), 0, upper + DIVIDER_STRIP, width, std::max(0, height - upper - DIVIDER_STRIP), TRUE);
+}
+
+void CLMainWindow::SetActivePane(WPARAM which)
+{
+    if (!output || !input) return;
+    output->SetActive(false);
+    input->SetActive(false);
+    if (which == ACTIVE_OUTPUT_PANE) output->SetActive(true);
+    if (which == ACTIVE_INPUT_PANE) input->SetActive(true);
+    output->RepaintTracks();
+    input->RepaintSources();
+}
+
+void CLMainWindow::UpdateMenus(UINT message)
+{
+    if (input) input->UpdateZoomMenu(message);
+    if (output) output->UpdateZoomMenu(message);
+}
+
+void CLMainWindow::RefreshPanes()
+{
+    if (!output || !input) return;
+    output->UpdateLengthMs();
+    output->UpdateScrollRanges();
+    output->RepaintTracks();
+    input->UpdateLengthMs();
+    input->UpdateScrollRanges();
+    input->RepaintSources();
+}
+
+// ---- Divider drag ----
+
+void CLMainWindow::DrawDragLine(int y)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const int height = client.bottom;
+    if (y > height - DRAG_LINE_MARGIN)
+        y = height - DRAG_LINE_MARGIN;
+    else if (y < DRAG_LINE_MARGIN)
+        y = DRAG_LINE_MARGIN;
+    drag_line = y;
+
+    HDC dc = GetWindowDC(window);
+    if (!dc) return;
+    HPEN pen = CreatePen(PS_SOLID, DRAG_PEN_WIDTH, RGB(0, 0, 0));
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    SetROP2(dc, R2_NOTXORPEN);
+    MoveToEx(dc, 0, y, nullptr);
+    LineTo(dc, client.right, y);
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, old_pen);
+    DeleteObject(pen);
+    ReleaseDC(window, dc);
+}
+
+void CLMainWindow::BeginDrag(int y)
+{
+    if (dragging) return;
+    dragging = true;
+    SetCapture(window);
+    DrawDragLine(y);
+}
+
+void CLMainWindow::FollowDrag(int y)
+{
+    if (!dragging) return;
+    DrawDragLine(drag_line);
+    DrawDragLine(y);
+}
+
+void CLMainWindow::EndDrag()
+{
+    if (!dragging) return;
+    DrawDragLine(drag_line);
+    RECT client{};
+    GetClientRect(window, &client);
+    divider = client.bottom > 0 ? drag_line * 100 / client.bottom : DIVIDER_FALLBACK;
+    dragging = false;
+    ReleaseCapture();
+    LayoutPanes();
+}
+
+// ---- Title and project commands ----
+
+void CLMainWindow::SetProjectTitle(const char* path)
+{
+    g_program.project_path.clear();
+    if (path) {
+        g_program.project_path = path;
+        const std::string title = g_program.project_path + " - " + PRODUCT_NAME;
+        SetWindowTextA(FrameWindow(), title.c_str());
+    } else {
+        SetWindowTextA(FrameWindow(), PRODUCT_NAME);
+    }
+}
+
+bool CLMainWindow::ConfirmDiscard()
+{
+    if (!ReadConfirmChange(g_program.settings_path) || !g_program.modified) return true;
+    const int answer = MessageBoxA(FrameWindow(), DISCARD_QUESTION, PRODUCT_NAME, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDCANCEL) return false;
+    // Even a titled project goes through the chooser, so cancelling it cancels the discard.
+    if (answer == IDYES) return SaveProjectAs();
+    return true;
+}
+
+void CLMainWindow::NewProject()
+{
+    if (!output || !input || !ConfirmDiscard()) return;
+    g_program.modified = false;
+    const int32_t slots = g_track_data.source_count();
+    for (int32_t slot = 0; slot < slots; ++slot) (void)g_track_data.FillSource(slot, nullptr);
+    for (TRACK_ENTRY& track : g_track_data.tracks) {
+        std::vector<CLIP_ENTRY>().swap(track.clips);
+        track.swap = 0;
+        track.mute = 0;
+    }
+    g_track_data.sel_track = -1;
+    g_track_data.sel_source = -1;
+    g_track_data.master_volume[0] = 1.0;
+    g_track_data.master_volume[1] = 1.0;
+    g_track_data.master_volume[2] = 0.0;
+    ResetViewScale(output->View());
+    ResetViewScale(input->View());
+    RefreshPanes();
+    SetProjectTitle(nullptr);
+}
+
+void CLMainWindow::OpenProject()
+{
+    if (!output || !input || !ConfirmDiscard()) return;
+    std::string path;
+    if (!ChooseOpenFile(FrameWindow(), PROJECT_FILTER, PROJECT_EXTENSION, &path)) return;
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    const bool read = ReadProject(path.c_str(), &g_track_data, output->View(), input->View());
+    if (read) {
+        g_program.modified = false;
+        SetProjectTitle(path.c_str());
+        RefreshPanes();
+    }
+    SetCursor(previous);
+    if (!read) ReportFailure(path.c_str(), false, 0);
+}
+
+void CLMainWindow::SaveProject()
+{
+    if (g_program.project_path.empty()) {
+        SaveProjectAs();
+        return;
+    }
+    if (!output || !input) return;
+    // A copy: the report below must not depend on the state it reports about.
+    const std::string path = g_program.project_path;
+    errno = 0;
+    if (WriteProject(path.c_str(), g_track_data, *output->View(), *input->View())) {
+        g_program.modified = false;
+        return;
+    }
+    ReportFailure(path.c_str(), true, errno);
+}
+
+bool CLMainWindow::SaveProjectAs()
+{
+    if (!output || !input) return false;
+    std::string path;
+    if (!ChooseSaveFile(FrameWindow(), PROJECT_FILTER, PROJECT_EXTENSION, &path)) return false;
+    errno = 0;
+    if (!WriteProject(path.c_str(), g_track_data, *output->View(), *input->View())) {
+        ReportFailure(path.c_str(), true, errno);
+        return false;
+    }
+    SetProjectTitle(path.c_str());
+    g_program.modified = false;
+    return true;
+}
+
+void CLMainWindow::ReportFailure(const char* path, bool save, int error)
+{
+    const std::string reason = save ? SaveFailureReason(g_track_data, error) : OpenFailureReason(path);
+    const std::string text = ProjectFailureMessage(save, path, reason);
+    MessageBoxA(FrameWindow(), text.c_str(), PRODUCT_NAME, MB_OK | MB_ICONHAND);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The main window: the middle child of the frame. It holds the output window above and the input
+// window below, with a 4-pixel divider strip between them that the user drags; it routes the
+// pane commands, carries out the project commands (new, open, save, save as), keeps the frame's
+// title and asks before a modified project is discarded. The project path and the modified flag
+// it works with are program-wide (g_program).
+#include <cstdint>
+
+#include "platform/windows.h"
+#include "ui/CLWnd.h"
+
+class CLWindow1;
+class CLWindow2;
+
+class CLMainWindow : public CLWnd {
+public:
+    // Creates the window as a visible child of `frame` at (0, 0), 100 x 100 (the frame lays it out),
+    // reads the divider from "div", titles the frame "Sonabind", creates the output window and
+    // then the input window, introduces them to each other and makes the output window the
+    // active pane with the keyboard focus.
+    explicit CLMainWindow(HWND frame);
+    // Deletes the output window object (which writes "mg1"), then the input window object ("mg2").
+    ~CLMainWindow() override;
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The panes; null only when they could not be made.
+    CLWindow1* Output() const { return output; }
+    CLWindow2* Input() const { return input; }
+
+    // The output pane's share of the client height, in percent. A drag may leave it outside
+    // 1 .. 99 (down to 0); the limit applies only when "div" is read.
+    int32_t Divider() const { return divider; }
+    bool IsDragging() const { return dragging; }
+    // The y of the line drawn during a drag (client coordinates, kept within 12 .. H - 12).
+    int32_t DragLine() const { return drag_line; }
+
+    // Places the output pane at (0, 0) with height trunc(H x divider / 100) and the input pane
+    // 4 pixels below it down to the bottom, both the full client width.
+    void LayoutPanes();
+
+    // Empties the project path; with a path, keeps it as the project path and titles the frame
+    // "<path> - Sonabind"; with null, titles it "Sonabind".
+    void SetProjectTitle(const char* path);
+
+    // True when the project may be discarded: always when "change" is 0 or nothing is modified;
+    // otherwise the user is asked Yes / No / Cancel. Yes saves under a newly chosen name (also
+    // for a titled project) and is true only when that save succeeded; Cancel is false.
+    bool ConfirmDiscard();
+
+    // The project commands. Each clears the modified flag when it succeeds. A save or open that
+    // fails is reported to the user in a message box naming the file and the reason, and leaves
+    // the project, its path, the title and the modified flag as they were.
+    void NewProject();
+    void OpenProject();
+    void SaveProject();
+    // True when the project was written to a newly chosen file.
+    bool SaveProjectAs();
+
+    // Both panes recompute their extents and scroll ranges and repaint (after a reset, a load or
+    // the settings dialog). Nothing unless both panes exist.
+    void RefreshPanes();
+
+    // The panes grey or check the frame menu's items they own (input first, then output).
+    void UpdateMenus(UINT message);
+
+private:
+    void SetActivePane(WPARAM which);
+    // Sends a pane's command on to that pane unchanged.
+    void RouteCommand(WPARAM wParam, LPARAM lParam);
+    void BeginDrag(int y);
+    void FollowDrag(int y);
+    void EndDrag();
+    // Draws the drag line at y brought into 12 .. H - 12 and keeps that y as the drag line.
+    // Drawn with the not-xor mix, so drawing the same line again erases it.
+    void DrawDragLine(int y);
+    void ReportFailure(const char* path, bool save, int error);
+
+    CLWindow1* output = nullptr;
+    CLWindow2* input = nullptr;
+    int32_t divider = 50;
+    bool dragging = false;
+    int32_t drag_line = 0;
+};

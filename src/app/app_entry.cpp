@@ -1,0 +1,112 @@
+#include "app/app_entry.h"
+
+#include <climits>
+#include <vector>
+
+#include "app/CLFrameWnd.h"
+#include "app/program_globals.h"
+#include "platform/winbase.h"
+#include "resources/program_resources.h"
+#include "resources/resource_ids.h"
+#include "ui/CLWnd.h"
+#include "ui/message_loop.h"
+
+namespace {
+
+constexpr char FRAME_CLASS[] = "class_sonabind";
+constexpr char CHILD_CLASS[] = "wndclass_sonabind";
+
+// Paths in memory may be longer than a stored path's 259 bytes.
+constexpr DWORD PROGRAM_PATH_CAPACITY = PATH_MAX;
+
+bool IsSet(const char* value) { return value && *value; }
+
+}  // namespace
+
+SYSTEM_COLOURS CurrentSystemColours()
+{
+    return SYSTEM_COLOURS{GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNTEXT),
+                          GetSysColor(COLOR_HIGHLIGHTTEXT)};
+}
+
+bool StartProgram(HINSTANCE instance, int show_mode, const std::string& program_path, PROGRAM_RUN* run)
+{
+    if (!run) return false;
+    *run = PROGRAM_RUN{};
+    InitProgramState(&g_program, &g_track_data, program_path, CurrentSystemColours());
+    g_instance = instance;
+    RegisterProgramResources(instance);
+
+    HICON icon = LoadIconA(instance, MAKEINTRESOURCE(ICON_PROGRAM));
+    HMENU menu = LoadMenuA(instance, MAKEINTRESOURCE(MENU_FRAME));
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    HBRUSH face = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+    // A failed registration (the class exists already) is of no consequence.
+    (void)RegisterWindowClass(instance, FRAME_CLASS, icon, arrow, face, nullptr);
+    (void)RegisterWindowClass(instance, CHILD_CLASS, icon, arrow, face, nullptr);
+
+    const FRAME_PLACEMENT placement = ReadFramePlacement(g_program.settings_path);
+    if (placement.f1 == 1) show_mode = SW_SHOWMAXIMIZED;
+    // A folder that is gone leaves the current directory as it was.
+    if (!placement.cur.empty()) (void)SetCurrentDirectoryA(placement.cur.c_str());
+
+    auto* frame = new CLFrameWnd(placement.x, placement.y, placement.w, placement.h, menu);
+    if (!frame->Window()) {
+        delete frame;
+        // The menu was never attached to a window, so nothing else would release it.
+        if (menu) DestroyMenu(menu);
+        if (icon) DestroyIcon(icon);
+        return false;
+    }
+    SetFrameWindow(frame->Window());
+    (void)AddAccelerator(frame->Window(), LoadAcceleratorsA(instance, MAKEINTRESOURCE(ACCEL_FRAME)));
+    ShowWindow(frame->Window(), show_mode);
+    run->frame = frame;
+    run->icon = icon;
+    return true;
+}
+
+void EndProgram(PROGRAM_RUN* run)
+{
+    if (!run) return;
+    delete run->frame;
+    run->frame = nullptr;
+    SetFrameWindow(nullptr);
+    if (run->icon) DestroyIcon(run->icon);
+    run->icon = nullptr;
+}
+
+int RunProgram(HINSTANCE instance, int show_mode, const std::string& program_path)
+{
+    PROGRAM_RUN run;
+    if (!StartProgram(instance, show_mode, program_path, &run)) return 0;
+    const int code = RunMessageLoop();
+    EndProgram(&run);
+    return code;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, char*, int show_mode)
+{
+    std::vector<char> path(PROGRAM_PATH_CAPACITY, '\0');
+    if (GetModuleFileNameA(instance, path.data(), PROGRAM_PATH_CAPACITY) == 0) path[0] = '\0';
+    return RunProgram(instance, show_mode, path.data());
+}
+
+bool DisplayAvailable(const char* display, const char* wayland_display, const char* qpa_platform)
+{
+    return IsSet(display) || IsSet(wayland_display) || IsSet(qpa_platform);
+}
+
+std::string NoDisplayMessage()
+{
+    return "sonabind: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+           "\n"
+           "To run the program on a virtual X display, install xvfb and start it under xvfb-run\n"
+           "(from the top of the source tree):\n"
+           "\n"
+           "    xvfb-run -a build/src/app/sonabind\n"
+           "\n"
+           "To render a project into a WAV file without any window, use the command-line renderer:\n"
+           "\n"
+           "    build/src/sonabind-render --help\n";
+}

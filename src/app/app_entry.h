@@ -1,0 +1,42 @@
+#pragma once
+// The program entry: start-up in its fixed order, the one message loop, and the shutdown, whose
+// order is also the order in which the remaining settings are written (the frame's placement,
+// the divider, then the two zooms).
+#include <string>
+
+#include "app/program_state.h"
+#include "platform/windows.h"
+
+class CLFrameWnd;
+
+// The platform's current button-face, button-shadow, button-text and highlight-text colours.
+SYSTEM_COLOURS CurrentSystemColours();
+
+// What start-up leaves for the shutdown.
+struct PROGRAM_RUN {
+    CLFrameWnd* frame = nullptr;
+    HICON icon = nullptr;
+};
+
+// Start-up up to the shown frame: the program state from program_path's settings file, the
+// resources registered under `instance`, the two window classes, the stored placement and
+// current directory, the frame with everything inside it, accelerator table 2000, and the frame
+// shown maximised when "f1" is 1, else with show_mode. False, with nothing left over, when the
+// frame window cannot be made.
+bool StartProgram(HINSTANCE instance, int show_mode, const std::string& program_path, PROGRAM_RUN* run);
+// After the loop: deletes the frame object (and with it every window object, the panes writing
+// their zooms), then releases the icon.
+void EndProgram(PROGRAM_RUN* run);
+
+// StartProgram, the message loop, EndProgram. The loop's quit code, or 0 when the frame cannot
+// be made.
+int RunProgram(HINSTANCE instance, int show_mode, const std::string& program_path);
+
+// The platform's program entry: RunProgram with the program's own path.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, char* command_line, int show_mode);
+
+// Whether a window can be shown at all: a display named by DISPLAY or WAYLAND_DISPLAY, or a
+// platform chosen explicitly through QT_QPA_PLATFORM (offscreen, vnc...). Empty counts as unset.
+bool DisplayAvailable(const char* display, const char* wayland_display, const char* qpa_platform);
+// What the program says instead of starting when there is no display.
+std::string NoDisplayMessage();
