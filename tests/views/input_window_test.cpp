@@ -380,7 +380,7 @@ TEST_F(InputWindowTest, MouseSelectionEdgeCases)
             EXPECT_EQ(g_track_data.sel_count, c.count);
         }
         EXPECT_EQ(g_program.modified, c.modified);
-        EXPECT_FALSE(output->Drag().dragging);
+        EXPECT_FALSE(int(output->Drag().dragging));
     }
 }
 
@@ -440,34 +440,35 @@ TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
         SCOPED_TRACE(c.label);
         g_program.modified = false;
         Press(c.x, c.y);
+        // Packed fields are read by value: a reference to one may be misaligned.
         const DRAG_RECORD& drag = output->Drag();
         if (c.handed) {
             // The record as handed over, then the output window's own part: the outline is
             // 801 ms × 0.05 = 40 pixels wide, centred on the pointer, hidden until it enters.
-            EXPECT_TRUE(drag.dragging);
-            EXPECT_EQ(drag.kind, DRAG_KIND_RANGE);
-            EXPECT_EQ(drag.source, 0);
-            EXPECT_EQ(drag.first_frame, 800);
-            EXPECT_EQ(drag.length, 801);
-            EXPECT_EQ(drag.origin_track, 0);
-            EXPECT_EQ(drag.origin_clip, 0);
-            EXPECT_FALSE(drag.copy);
-            EXPECT_EQ(drag.width, 40);
-            EXPECT_EQ(drag.grab_x, -20);
-            EXPECT_FALSE(drag.visible);
+            EXPECT_TRUE(int(drag.dragging));
+            EXPECT_EQ(int(drag.kind), DRAG_KIND_RANGE);
+            EXPECT_EQ(int(drag.source), 0);
+            EXPECT_EQ(int(drag.first_frame), 800);
+            EXPECT_EQ(int(drag.length), 801);
+            EXPECT_EQ(int(drag.origin_track), 0);
+            EXPECT_EQ(int(drag.origin_clip), 0);
+            EXPECT_FALSE(int(drag.copy));
+            EXPECT_EQ(int(drag.width), 40);
+            EXPECT_EQ(int(drag.grab_x), -20);
+            EXPECT_FALSE(int(drag.visible));
             EXPECT_EQ(GetCapture(), output->Window());
             EXPECT_FALSE(input->IsSelecting());
             EXPECT_EQ(g_track_data.sel_source, 0);
             EXPECT_TRUE(g_program.modified);
         } else {
-            EXPECT_FALSE(drag.dragging);
+            EXPECT_FALSE(int(drag.dragging));
             EXPECT_TRUE(input->IsSelecting());
             EXPECT_EQ(g_track_data.sel_source, -1);
         }
         // Released where it was pressed: the pointer never entered the output window, so a
         // handed-over range drops nothing.
         Release(c.x, c.y);
-        EXPECT_FALSE(output->Drag().dragging);
+        EXPECT_FALSE(int(output->Drag().dragging));
         for (const TRACK_ENTRY& track : g_track_data.tracks) EXPECT_EQ(track.clip_count(), 0);
         if (g_track_data.sel_source < 0) Select(0, 800, 801);
     }
