@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/image_resources.h"
+#include "resources/dialog_templates.h"
 #include "resources/program_pictures.h"
 #include "resources/resource_ids.h"
 
@@ -183,4 +184,5 @@ void RegisterProgramResources(HINSTANCE instance)
     const IMAGE_TABLES& images = ImageTables();
     RegisterBitmapResources(instance, images.bitmaps.data(), images.bitmaps.size());
     RegisterIconResources(instance, &images.icon, 1);
+    RegisterDialogTemplates(instance);
 }

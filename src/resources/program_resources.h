@@ -6,7 +6,8 @@
 #include "resources/resource_list.h"
 
 // Registers menus 2000, 2001 and 2002, accelerator table 2000, the help strings 55530..55574, the
-// toolbar bitmaps and icon 3503 under `instance`, replacing whatever was registered there before.
+// toolbar bitmaps, icon 3503 and the dialog templates under `instance`, replacing whatever was
+// registered there before.
 // Call it before the first window is created. The tables are static, so the registration stays
 // valid for the whole run.
 void RegisterProgramResources(HINSTANCE instance);
