@@ -2,10 +2,13 @@
 // test-mode state the hooks read.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "platform/dc_target.h"
@@ -56,6 +59,40 @@ TEST_STATE& T()
     return t;
 }
 
+// Messages posted from other threads (the mixdown worker) wait here until the loop's thread takes
+// them into its own queue; nothing else of the layer is touched from those threads.
+struct FOREIGN_POSTS {
+    std::mutex lock;
+    std::deque<MSG> posted;
+    std::atomic<bool> wake_pending{false};  // one wake-up event at a time is enough
+};
+
+FOREIGN_POSTS& F()
+{
+    static FOREIGN_POSTS f;
+    return f;
+}
+
+bool OnLoopThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void TakeForeignPosts()
+{
+    auto& f = F();
+    // Cleared before the queue is read, so a post that comes after the read wakes the loop again.
+    f.wake_pending.store(false);
+    std::lock_guard<std::mutex> hold(f.lock);
+    while (!f.posted.empty()) {
+        MSG m = f.posted.front();
+        f.posted.pop_front();
+        m.time = static_cast<DWORD>(NowMs());
+        Q().posted.push_back(m);
+    }
+}
+
 QElapsedTimer& RealClock()
 {
     static QElapsedTimer clock;
@@ -92,6 +129,7 @@ bool Retrieve(MSG* out)
     auto& q = Q();
     if (ApplicationReady() && !T().on)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    TakeForeignPosts();
     RunLoopPolls();
     RunNotifications();
     if (q.peeked) {
@@ -209,6 +247,23 @@ using namespace layer;
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (!OnLoopThread()) {
+        // The window is checked when the loop takes the message, on its own thread.
+        MSG m;
+        m.hwnd = hwnd;
+        m.message = msg;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        auto& f = F();
+        {
+            std::lock_guard<std::mutex> hold(f.lock);
+            f.posted.push_back(m);
+        }
+        if (!f.wake_pending.exchange(true))
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+        return TRUE;
+    }
     if (hwnd && !FromHandle(hwnd))
         return FALSE;
     MSG m;
@@ -367,6 +422,10 @@ void ResetQueueState(bool on)
 {
     auto& q = Q();
     q.posted.clear();
+    {
+        std::lock_guard<std::mutex> hold(F().lock);
+        F().posted.clear();
+    }
     q.input.clear();
     q.notifications.clear();
     q.peeked.reset();

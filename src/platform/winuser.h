@@ -334,6 +334,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- Messages and the loop ----
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The one call of the layer that other threads may make: from them it always answers TRUE, and a
+// message for a window that is gone by the time the loop takes it is dropped.
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // 1 for a message, 0 for WM_QUIT (msg->wParam = the code), -1 for a NULL msg.
