@@ -1,0 +1,416 @@
+// The main window: the two panes and the divider between them, the active pane, the discard
+// confirmation, and the project commands with their reports of a failed save or open.
+#include <algorithm>
+#include <cstring>
+
+#include "program_fixture.h"
+#include "app/app_project_failure.h"
+#include "project/project_file.h"
+
+namespace {
+
+constexpr char DISCARD_TEXT[] = "ﾌﾟﾛｼﾞｪｸﾄは変更されています。\n\n変更を保存しますか？";
+
+class MainWindowTest : public ProgramTest {
+protected:
+    // A one-second mono 8-bit source of 8000 frames in slot 0.
+    std::string LoadSource(int32_t slot = 0)
+    {
+        const std::string path = dir.file("source" + std::to_string(slot) + ".wav");
+        WriteFileBytes(path, BuildPcmWav(1, 8000, 8, std::vector<int32_t>(8000, 200)));
+        EXPECT_TRUE(g_track_data.FillSource(slot, path.c_str()));
+        return path;
+    }
+    void AddClip(int32_t track, int32_t pos_ms)
+    {
+        CLIP_ENTRY clip;
+        clip.source = 0;
+        clip.length = 4000;
+        clip.pos_ms = pos_ms;
+        ASSERT_TRUE(g_track_data.AddClip(track, &clip));
+        Main().RefreshPanes();
+    }
+    // The main window's height in its client area made h pixels, through the frame's size.
+    void SetMainHeight(int h)
+    {
+        const RECT frame = WindowRect(Frame());
+        const int grow = h - ClientRect(Main().Window()).bottom;
+        layer_test::Resize(Frame(), frame.right - frame.left, frame.bottom - frame.top + grow);
+        layer_test::Pump();
+        ASSERT_EQ(ClientRect(Main().Window()).bottom, h);
+    }
+    // The pane's rectangle in the main window's client coordinates.
+    RECT PaneRect(HWND pane) const
+    {
+        RECT r = WindowRect(pane);
+        POINT tl{r.left, r.top};
+        POINT br{r.right, r.bottom};
+        ScreenToClient(Main().Window(), &tl);
+        ScreenToClient(Main().Window(), &br);
+        return RECT{tl.x, tl.y, br.x, br.y};
+    }
+    static std::vector<layer_test::MESSAGE_BOX_RECORD> Boxes() { return layer_test::MessageBoxRecords(); }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, PanesShareTheHeightByTheDivider)
+{
+    const struct {
+        const char* settings;
+        int height;
+        int upper;  // trunc(height x divider / 100)
+    } rows[] = {
+        {"", 600, 300},         // 600 x 50 / 100
+        {"div=33\n", 601, 198},  // 601 x 33 / 100 = 198.33
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.settings);
+        WriteSettings(std::string("[Window]\n") + row.settings);
+        Start();
+        SetMainHeight(row.height);
+        const int width = ClientRect(Main().Window()).right;
+        const RECT out = PaneRect(Output().Window());
+        const RECT in = PaneRect(Input().Window());
+        EXPECT_EQ(out.top, 0);
+        EXPECT_EQ(out.bottom, row.upper);
+        EXPECT_EQ(out.right - out.left, width);
+        // The 4-pixel strip between them is the main window's own.
+        EXPECT_EQ(in.top, row.upper + 4);
+        EXPECT_EQ(in.bottom, row.height);
+        EXPECT_EQ(in.right - in.left, width);
+        CloseAndEnd();
+    }
+}
+
+TEST_F(MainWindowTest, DividerDraggedToTheTopStopsAtTheMarginAndReadsBackAsOne)
+{
+    Start();
+    SetMainHeight(1300);
+    HWND main = Main().Window();
+    const RECT before_out = PaneRect(Output().Window());
+    ASSERT_EQ(before_out.bottom, 650);
+    const COLORREF strip_before = layer_test::Pixel(main, 100, 651);
+
+    layer_test::MousePress(main, 100, 651);
+    layer_test::MouseMove(main, 100, -40);  // captured: above the window
+    layer_test::Pump();
+    EXPECT_TRUE(Main().IsDragging());
+    EXPECT_EQ(Main().DragLine(), 12);
+    // The black pen under the not-xor mix inverts: the ruler's face (192, 192, 192) shows as
+    // (63, 63, 63) under the line, and the line at the press is gone again.
+    EXPECT_EQ(layer_test::Pixel(main, 100, 12), RGB(63, 63, 63));
+    EXPECT_EQ(layer_test::Pixel(main, 100, 651), strip_before);
+    EXPECT_EQ(layer_test::CurrentCursor(), LoadCursorA(nullptr, IDC_SIZENS));
+
+    layer_test::MouseRelease(main, 100, -40);
+    layer_test::Pump();
+    EXPECT_FALSE(Main().IsDragging());
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Main().Divider(), 0);  // trunc(12 x 100 / 1300)
+    EXPECT_EQ(PaneRect(Output().Window()).bottom, 0);
+    EXPECT_EQ(PaneRect(Input().Window()).top, 4);
+    EXPECT_EQ(layer_test::Pixel(main, 100, 12), layer_test::Pixel(Input().Window(), 100, 8));
+    CloseAndEnd();
+    EXPECT_NE(Settings().find("div=0\n"), std::string::npos);
+
+    Start();
+    EXPECT_EQ(Main().Divider(), 1);
+    CloseAndEnd();
+}
+
+TEST_F(MainWindowTest, TheClickedPaneBecomesActive)
+{
+    Start();
+    layer_test::MousePress(Input().Window(), 200, 60);
+    layer_test::MouseRelease(Input().Window(), 200, 60);
+    layer_test::Pump();
+    EXPECT_TRUE(Input().IsActive());
+    EXPECT_FALSE(Output().IsActive());
+    layer_test::MousePress(Output().Window(), 200, 60);
+    layer_test::MouseRelease(Output().Window(), 200, 60);
+    layer_test::Pump();
+    EXPECT_TRUE(Output().IsActive());
+    EXPECT_FALSE(Input().IsActive());
+    CloseAndEnd();
+}
+
+TEST_F(MainWindowTest, ClosingAModifiedProjectAsksOnlyWhenChangeIsSet)
+{
+    enum ANSWER { NONE, YES, NO, CANCEL };
+    const struct {
+        const char* label;
+        int change;
+        bool modified;
+        bool via_exit_item;
+        ANSWER answer;
+        const char* chosen;  // save chooser: a file name, "" cancels, null: no chooser expected
+        bool closes;
+    } rows[] = {
+        {"change 0 never asks", 0, true, false, NONE, nullptr, true},
+        {"nothing modified", 1, false, false, NONE, nullptr, true},
+        {"No discards", 1, true, false, NO, nullptr, true},
+        {"Cancel keeps the program", 1, true, false, CANCEL, nullptr, false},
+        {"exit item asks as the close box does", 1, true, true, CANCEL, nullptr, false},
+        {"Yes with the chooser cancelled keeps the program", 1, true, false, YES, "", false},
+        {"Yes with a file saves, then closes", 1, true, false, YES, "saved.sbp", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string settings = "[Window]\nchange=" + std::to_string(row.change) + "\n";
+        WriteSettings(settings);
+        layer_test::EnterTestMode();
+        Start();
+        // A titled project: even so, Yes goes through the chooser.
+        Main().SetProjectTitle(dir.file("titled.sbp").c_str());
+        g_program.modified = row.modified;
+        if (row.answer == YES) layer_test::AnswerMessageBox(IDYES);
+        if (row.answer == NO) layer_test::AnswerMessageBox(IDNO);
+        if (row.answer == CANCEL) layer_test::AnswerMessageBox(IDCANCEL);
+        if (row.chosen && *row.chosen) layer_test::AnswerFileChooser(dir.file(row.chosen));
+        if (row.chosen && !*row.chosen) layer_test::CancelFileChooser();
+
+        layer_test::QuitSeen() = false;
+        if (row.via_exit_item)
+            ASSERT_TRUE(layer_test::ChooseMenuItem(Frame(), ID_FILE_EXIT));
+        else
+            layer_test::CloseBox(Frame());
+        layer_test::Pump();
+
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), row.answer == NONE ? 0u : 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].owner, Frame());
+            EXPECT_EQ(boxes[0].caption, "Sonabind");
+            EXPECT_EQ(boxes[0].text, DISCARD_TEXT);
+            EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING));
+        }
+        const auto choosers = layer_test::FileChooserRecords();
+        ASSERT_EQ(choosers.size(), row.chosen ? 1u : 0u);
+        if (!choosers.empty()) {
+            EXPECT_TRUE(choosers[0].save);
+        }
+        if (row.chosen && *row.chosen) {
+            EXPECT_FALSE(ReadFileBytes(dir.file(row.chosen)).empty());
+        }
+
+        EXPECT_EQ(layer_test::QuitSeen(), row.closes);
+        if (row.closes) {
+            EndProgram(&run);
+        } else {
+            EXPECT_TRUE(IsWindow(Frame()));
+            EXPECT_EQ(Settings(), settings) << "no key may be written while the program goes on";
+            g_program.modified = false;
+            CloseAndEnd();
+        }
+    }
+}
+
+TEST_F(MainWindowTest, NewProjectKeepsTheRowsAndTrackVolumesAndDropsEverythingElse)
+{
+    WriteSettings("[Window]\ntrack_out=4\ntrack_in=3\n");
+    Start();
+    LoadSource();
+    AddClip(1, 500);
+    g_track_data.tracks[2].volume[0] = 0.5;
+    g_track_data.tracks[2].swap = 1;
+    g_track_data.tracks[2].mute = 1;
+    g_track_data.master_volume[0] = 0.25;
+    g_track_data.sel_track = 1;
+    g_track_data.sel_source = 0;
+    SendMessageA(Frame(), WM_COMMAND, ID_VIEW_OUTPUT_ZOOM_IN, 0);
+    SendMessageA(Frame(), WM_COMMAND, ID_VIEW_INPUT_ZOOM_OUT, 0);
+    Main().SetProjectTitle(dir.file("old.sbp").c_str());
+    g_program.modified = true;
+
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_NEW, 0);
+    layer_test::Pump();
+    EXPECT_EQ(g_track_data.track_count(), 4);
+    EXPECT_EQ(g_track_data.source_count(), 3);
+    EXPECT_TRUE(g_track_data.sources[0].path.empty());
+    EXPECT_EQ(g_track_data.sources[0].frame_count, 0);
+    EXPECT_TRUE(g_track_data.tracks[1].clips.empty());
+    EXPECT_DOUBLE_EQ(g_track_data.tracks[2].volume[0], 0.5);
+    EXPECT_EQ(g_track_data.tracks[2].swap, 0);
+    EXPECT_EQ(g_track_data.tracks[2].mute, 0);
+    EXPECT_DOUBLE_EQ(g_track_data.master_volume[0], 1.0);
+    EXPECT_DOUBLE_EQ(g_track_data.master_volume[1], 1.0);
+    EXPECT_DOUBLE_EQ(g_track_data.master_volume[2], 0.0);
+    EXPECT_EQ(g_track_data.sel_track, -1);
+    EXPECT_EQ(g_track_data.sel_source, -1);
+    EXPECT_DOUBLE_EQ(Output().View()->scale, 0.05);
+    EXPECT_DOUBLE_EQ(Input().View()->scale, 0.05);
+    EXPECT_EQ(Output().View()->length_ms, 0u);
+    EXPECT_EQ(Input().View()->length_ms, 0u);
+    EXPECT_EQ(Title(Frame()), "Sonabind");
+    EXPECT_TRUE(g_program.project_path.empty());
+    EXPECT_FALSE(g_program.modified);
+
+    // Untitled now: save asks for a name.
+    layer_test::CancelFileChooser();
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE, 0);
+    const auto choosers = layer_test::FileChooserRecords();
+    ASSERT_EQ(choosers.size(), 1u);
+    EXPECT_TRUE(choosers[0].save);
+    EXPECT_EQ(choosers[0].default_ext, "sbp");
+    ASSERT_EQ(choosers[0].filters.size(), 1u);
+    EXPECT_EQ(choosers[0].filters[0].first, "Sonabindﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ (*.sbp)");
+    EXPECT_EQ(choosers[0].filters[0].second, "*.sbp");
+    CloseAndEnd();
+}
+
+TEST_F(MainWindowTest, CancelledConfirmationLeavesNewAndOpenUndone)
+{
+    WriteSettings("[Window]\nchange=1\ntrack_out=3\ntrack_in=2\n");
+    Start();
+    LoadSource();
+    AddClip(0, 0);
+    g_program.modified = true;
+    layer_test::AnswerMessageBox(IDCANCEL);
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_NEW, 0);
+    layer_test::AnswerMessageBox(IDYES);
+    layer_test::CancelFileChooser();
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(Boxes().size(), 2u);
+    // Only the save chooser of Yes opened; the open chooser never did.
+    const auto choosers = layer_test::FileChooserRecords();
+    ASSERT_EQ(choosers.size(), 1u);
+    EXPECT_TRUE(choosers[0].save);
+    EXPECT_EQ(g_track_data.tracks[0].clip_count(), 1);
+    EXPECT_TRUE(g_program.modified);
+    g_program.modified = false;
+    CloseAndEnd();
+}
+
+TEST_F(MainWindowTest, SavedProjectOpensWithItsRowsTitleAndViews)
+{
+    WriteSettings("[Window]\ntrack_out=3\ntrack_in=10\n");
+    Start();
+    const std::string source = LoadSource(4);
+    CLIP_ENTRY clip;
+    clip.source = 4;
+    clip.length = 8000;
+    clip.pos_ms = 2000;
+    ASSERT_TRUE(g_track_data.AddClip(2, &clip));
+    SendMessageA(Frame(), WM_COMMAND, ID_VIEW_INPUT_ZOOM_IN, 0);
+    const std::string project = dir.file("song.sbp");
+    layer_test::AnswerFileChooser(project);
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    EXPECT_EQ(Title(Frame()), project + " - Sonabind");
+    EXPECT_FALSE(g_program.modified);
+    CloseAndEnd();
+
+    // A program set up for 256 rows shows the ten rows of the project.
+    WriteSettings("[Window]\n");
+    Start();
+    g_program.modified = true;
+    layer_test::AnswerFileChooser(project);
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(g_track_data.source_count(), 10);
+    EXPECT_EQ(g_track_data.track_count(), 3);
+    EXPECT_EQ(g_track_data.sources[4].path, source);
+    ASSERT_EQ(g_track_data.tracks[2].clip_count(), 1);
+    EXPECT_DOUBLE_EQ(Input().View()->scale, 0.1);
+    // 2 s position + 1 s of clip, measured through whole pixels at 0.05 px/ms: 50 px = 1000 ms.
+    EXPECT_EQ(Output().View()->length_ms, 3000u);
+    EXPECT_EQ(Title(Frame()), project + " - Sonabind");
+    EXPECT_EQ(g_program.project_path, project);
+    EXPECT_FALSE(g_program.modified);
+    const auto cursors = layer_test::CursorHistory();
+    EXPECT_NE(std::find(cursors.begin(), cursors.end(), LoadCursorA(nullptr, IDC_WAIT)), cursors.end());
+
+    // Saving under the same path now needs no chooser.
+    const size_t choosers = layer_test::FileChooserRecords().size();
+    g_program.modified = true;
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE, 0);
+    EXPECT_EQ(layer_test::FileChooserRecords().size(), choosers);
+    EXPECT_FALSE(g_program.modified);
+    CloseAndEnd();
+}
+
+TEST_F(MainWindowTest, AFailedSaveIsReportedAndKeepsTheProjectModified)
+{
+    const std::string missing_folder = dir.file("gone") + "/song.sbp";
+    const struct {
+        const char* label;
+        UINT command;
+        bool long_source_path;
+        const char* reason;
+    } rows[] = {
+        {"save into a folder that is gone", ID_FILE_SAVE, false, "保存先のﾌｫﾙﾀﾞが見つかりません。"},
+        {"save as into a folder that is gone", ID_FILE_SAVE_AS, false, "保存先のﾌｫﾙﾀﾞが見つかりません。"},
+        {"a source path too long for the file", ID_FILE_SAVE, true, "ｿｰｽﾌｧｲﾙのﾊﾟｽが長すぎるため保存できません。"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        layer_test::EnterTestMode();
+        WriteSettings("[Window]\ntrack_out=2\ntrack_in=2\n");
+        Start();
+        const std::string titled = row.long_source_path ? dir.file("song.sbp") : missing_folder;
+        if (row.command == ID_FILE_SAVE) Main().SetProjectTitle(titled.c_str());
+        if (row.command == ID_FILE_SAVE_AS) layer_test::AnswerFileChooser(missing_folder);
+        if (row.long_source_path) g_track_data.sources[1].path = "/" + std::string(300, 'a') + ".wav";
+        const std::string title = Title(Frame());
+        g_program.modified = true;
+        layer_test::AnswerMessageBox(IDOK);
+        SendMessageA(Frame(), WM_COMMAND, row.command, 0);
+
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, Frame());
+        EXPECT_EQ(boxes[0].caption, "Sonabind");
+        EXPECT_EQ(boxes[0].text, "ﾌﾟﾛｼﾞｪｸﾄを保存できませんでした。\n\n" + titled + "\n\n" + row.reason);
+        EXPECT_TRUE(g_program.modified);
+        EXPECT_EQ(Title(Frame()), title);
+        EXPECT_TRUE(ReadFileBytes(titled).empty());
+        g_program.modified = false;
+        CloseAndEnd();
+    }
+}
+
+TEST_F(MainWindowTest, AFailedOpenIsReportedAndLeavesTheProjectAsItWas)
+{
+    WriteSettings("[Window]\ntrack_out=2\ntrack_in=2\n");
+    Start();
+    LoadSource();
+    AddClip(1, 0);
+    Main().SetProjectTitle(dir.file("current.sbp").c_str());
+    g_program.modified = true;
+    const std::string bogus = dir.file("notes.sbp");
+    WriteFileBytes(bogus, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'j', 'e', 'c', 't'});
+
+    layer_test::AnswerFileChooser(bogus);
+    layer_test::AnswerMessageBox(IDOK);
+    const HCURSOR cursor = layer_test::CurrentCursor();
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_OPEN, 0);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Sonabind");
+    EXPECT_EQ(boxes[0].text,
+              "ﾌﾟﾛｼﾞｪｸﾄを開けませんでした。\n\n" + bogus + "\n\nﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙではないか、内容が壊れています。");
+    EXPECT_EQ(g_track_data.tracks[1].clip_count(), 1);
+    EXPECT_EQ(g_track_data.sources[0].frame_count, 8000);
+    EXPECT_EQ(g_program.project_path, dir.file("current.sbp"));
+    EXPECT_EQ(Title(Frame()), dir.file("current.sbp") + " - Sonabind");
+    EXPECT_TRUE(g_program.modified);
+    EXPECT_EQ(layer_test::CurrentCursor(), cursor);
+    g_program.modified = false;
+    CloseAndEnd();
+}
+
+TEST(ProjectFailureReason, AFileThatIsNoProjectIsToldApartFromOneThatCannotBeRead)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("plain"), {1, 2, 3});
+    const struct {
+        const char* label;
+        std::string path;
+        const char* reason;
+    } rows[] = {
+        {"missing", dir.file("missing.sbp"), "ﾌｧｲﾙが見つかりません。"},
+        {"a folder", dir.path(), "ﾌｫﾙﾀﾞが指定されています。"},
+        {"a device", "/dev/null", "通常のﾌｧｲﾙではありません。"},
+        {"readable, not a project", dir.file("plain"), "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙではないか、内容が壊れています。"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(OpenFailureReason(row.path.c_str()), row.reason) << row.label;
+}

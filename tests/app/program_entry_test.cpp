@@ -1,0 +1,160 @@
+// The program from start-up to shutdown: what it starts with, the limits applied to stored
+// settings, the keys it writes on the way out and their order, and what it does without a display.
+#include <sys/stat.h>
+
+#include "program_fixture.h"
+
+namespace {
+
+std::string Cwd()
+{
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? cwd : "";
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, StartsWithDefaultsWhenThereIsNoSettingsFile)
+{
+    Start();
+    EXPECT_EQ(g_track_data.track_count(), 256);
+    EXPECT_EQ(g_track_data.source_count(), 256);
+    // The layer's default position in test mode is (40, 30).
+    const RECT frame = WindowRect(Frame());
+    EXPECT_EQ(frame.left, 40);
+    EXPECT_EQ(frame.top, 30);
+    EXPECT_EQ(frame.right - frame.left, 630);
+    EXPECT_EQ(frame.bottom - frame.top, 457);
+    EXPECT_FALSE(IsZoomed(Frame()));
+    EXPECT_DOUBLE_EQ(Output().View()->scale, 0.05);
+    EXPECT_DOUBLE_EQ(Input().View()->scale, 0.05);
+    EXPECT_EQ(Main().Divider(), 50);
+    EXPECT_EQ(Title(Frame()), "Sonabind");
+    EXPECT_EQ(FrameWindow(), Frame());
+    EXPECT_TRUE(Output().IsActive());
+    EXPECT_FALSE(Input().IsActive());
+    EXPECT_EQ(GetFocus(), Output().Window());
+    CloseAndEnd();
+}
+
+TEST_F(ProgramTest, StoredSettingsAreBroughtIntoTheirLimits)
+{
+    ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0755), 0);
+    const std::string elsewhere = dir.file("elsewhere");
+    const struct {
+        const char* label;
+        std::string settings;
+        std::function<void(ProgramTest&)> check;
+    } rows[] = {
+        {"track_out 0 gives one track", "track_out=0", [](ProgramTest&) { EXPECT_EQ(g_track_data.track_count(), 1); }},
+        {"track_in 1001 gives 1000 slots", "track_in=1001",
+         [](ProgramTest&) { EXPECT_EQ(g_track_data.source_count(), 1000); }},
+        {"div 0 gives 1", "div=0", [](ProgramTest& t) { EXPECT_EQ(t.Main().Divider(), 1); }},
+        {"div 150 gives 99", "div=150", [](ProgramTest& t) { EXPECT_EQ(t.Main().Divider(), 99); }},
+        {"mg1 -1 gives 0.05", "mg1=-1", [](ProgramTest& t) { EXPECT_DOUBLE_EQ(t.Output().View()->scale, 0.05); }},
+        {"mg2 not a number gives 0.05", "mg2=wide",
+         [](ProgramTest& t) { EXPECT_DOUBLE_EQ(t.Input().View()->scale, 0.05); }},
+        {"mg2 kept as stored", "mg2=0.4", [](ProgramTest& t) { EXPECT_DOUBLE_EQ(t.Input().View()->scale, 0.4); }},
+        {"dt -5 gives no overviews", "dt=-5", [](ProgramTest&) { EXPECT_EQ(g_track_data.display_interval_ms, 0); }},
+        {"stored placement", "x=100\ny=80\nw=500\nh=400",
+         [](ProgramTest& t) {
+             const RECT r = t.WindowRect(t.Frame());
+             EXPECT_EQ(r.left, 100);
+             EXPECT_EQ(r.top, 80);
+             EXPECT_EQ(r.right, 600);
+             EXPECT_EQ(r.bottom, 480);
+             EXPECT_FALSE(IsZoomed(t.Frame()));
+         }},
+        {"f1 1 starts maximised", "f1=1", [](ProgramTest& t) { EXPECT_TRUE(IsZoomed(t.Frame())); }},
+        {"f1 2 does not", "f1=2", [](ProgramTest& t) { EXPECT_FALSE(IsZoomed(t.Frame())); }},
+        {"cur becomes the current directory", "cur=" + elsewhere,
+         [elsewhere](ProgramTest&) { EXPECT_EQ(Cwd(), elsewhere); }},
+        {"cur that is gone is ignored", "cur=" + dir.file("gone"),
+         [this](ProgramTest&) { EXPECT_EQ(Cwd(), dir.path()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        WriteSettings("[Window]\n" + row.settings + "\n");
+        Start();
+        row.check(*this);
+        CloseAndEnd();
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    }
+}
+
+TEST_F(ProgramTest, ExitFromTheMenuWritesTheKeysInShutdownOrder)
+{
+    // The keys are new, so each lands after the last: the file shows the order of the writes.
+    layer_test::SetIdleHook([] { return layer_test::ChooseMenuItem(FrameWindow(), ID_FILE_EXIT); });
+    char no_arguments[] = "";
+    EXPECT_EQ(WinMain(ProgramInstance(), nullptr, no_arguments, SW_SHOWDEFAULT), 0);
+    const std::vector<std::string> expected = {
+        "[Window]", "x=40",   "y=30",         "w=630",        "h=457",
+        "f1=0",     "cur=" + dir.path(), "div=50", "mg1=0.050000", "mg2=0.050000"};
+    EXPECT_EQ(SettingsLines(), expected);
+}
+
+TEST_F(ProgramTest, PlacementIsTheRestoredRectangleAndWhetherMaximised)
+{
+    const struct {
+        const char* label;
+        const char* settings;
+        bool maximise;  // maximise before closing; otherwise restore
+        const char* f1;
+    } rows[] = {
+        {"closed while maximised", "", true, "f1=1"},
+        {"started maximised, restored, closed", "f1=1\n", false, "f1=0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        WriteSettings(std::string("[Window]\nx=120\ny=90\nw=520\nh=410\n") + row.settings);
+        Start();
+        if (row.maximise)
+            layer_test::Maximize(Frame());
+        else
+            layer_test::Restore(Frame());
+        layer_test::Pump();
+        EXPECT_EQ(IsZoomed(Frame()) != 0, row.maximise);
+        CloseAndEnd();
+        const std::string text = Settings();
+        for (const char* key : {"x=120\n", "y=90\n", "w=520\n", "h=410\n"}) EXPECT_NE(text.find(key), std::string::npos) << key;
+        EXPECT_NE(text.find(std::string(row.f1) + "\n"), std::string::npos);
+    }
+}
+
+TEST_F(ProgramTest, AFolderThatCannotBeWrittenLeavesTheProgramWorking)
+{
+    // Beside a program whose folder is gone nothing can be stored; start-up takes the defaults
+    // and the shutdown still ends cleanly.
+    const std::string program = dir.file("gone/sonabind");
+    layer_test::SetProgramPath(program);
+    layer_test::SetIdleHook([] {
+        EXPECT_EQ(g_track_data.track_count(), 256);
+        return layer_test::ChooseMenuItem(FrameWindow(), ID_FILE_EXIT);
+    });
+    EXPECT_EQ(RunProgram(ProgramInstance(), SW_SHOWDEFAULT, program), 0);
+    struct stat info {};
+    EXPECT_NE(stat(dir.file("gone").c_str(), &info), 0);
+}
+
+TEST(DisplayCheck, AWindowNeedsADisplayOrAnExplicitPlatform)
+{
+    const struct {
+        const char* label;
+        const char* display;
+        const char* wayland;
+        const char* qpa;
+        bool available;
+    } rows[] = {
+        {"nothing set", nullptr, nullptr, nullptr, false},
+        {"all empty", "", "", "", false},
+        {"X display", ":0", nullptr, nullptr, true},
+        {"Wayland display", nullptr, "wayland-0", nullptr, true},
+        {"explicit offscreen platform", nullptr, nullptr, "offscreen", true},
+    };
+    for (const auto& row : rows) EXPECT_EQ(DisplayAvailable(row.display, row.wayland, row.qpa), row.available) << row.label;
+
+    const std::string message = NoDisplayMessage();
+    EXPECT_NE(message.find("xvfb-run -a build/src/app/sonabind"), std::string::npos);
+    EXPECT_NE(message.find("sonabind-render"), std::string::npos);
+}
