@@ -188,11 +188,6 @@ int CLToolbar::CommandAt(POINT point)
     return 0;
 }
 
-int CLToolbar::EntryCommand(int index)
-{
-    return (index >= 0 && index < ENTRY_COUNT) ? ENTRIES[index].command : 0;
-}
-
 int CLToolbar::CommandUnderPointer()
 {
     POINT point;

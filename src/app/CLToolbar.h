@@ -57,8 +57,6 @@ public:
     // The command of the first entry whose rectangle holds the point strictly inside (client
     // coordinates of the control); 0 over a separator or off every entry.
     int CommandAt(POINT point);
-    // The command of entry index (0 for a separator), or 0 outside 0 .. ENTRY_COUNT - 1.
-    static int EntryCommand(int index);
 
 private:
     void HoverHelp();
