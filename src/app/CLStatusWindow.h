@@ -10,7 +10,7 @@
 
 class CLStatusWindow : public CLCtrl {
 public:
-    // Longest help text, in characters, taken from the string table.
+    // Room for a help string of the string table: 511 bytes of text and the terminator.
     static constexpr int HELP_TEXT_CAPACITY = 512;
 
     // Creates the status window: a visible child of `parent` (the frame) with a size grip, no
