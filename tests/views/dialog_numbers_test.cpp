@@ -1,0 +1,72 @@
+// Numbers in the dialogs' edit boxes: seconds typed and read back as milliseconds, and the shown
+// forms, also under a locale with a decimal comma.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "views/dialog_numbers.h"
+
+namespace {
+
+TEST(DialogNumbers, SecondsTextReadsAsCeilingMilliseconds)
+{
+    const struct {
+        const char* text;
+        int32_t ms;
+    } cases[] = {
+        {"1.0004", 1001},  // 1000.4 goes up
+        {"1.000", 1000},
+        {"-0.0004", 0},  // ceil(-0.4)
+        {"-1.5", -1500},
+        {"+2.25", 2250},
+        {"", 0},
+        {"abc", 0},
+        {"  3.5", 3500},  // leading blanks skipped
+        {"2.5 s", 2500},  // reading stops at the first other character
+        {"12abc", 12000},
+        {".5", 500},
+        {"1e1", 10000},
+        {"0.001", 1},
+        {"2.345", 2345},
+        {"nan", 0},
+        {"1e30", std::numeric_limits<int32_t>::max()},  // clamped
+        {"-1e30", std::numeric_limits<int32_t>::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SecondsTextToMs(c.text), c.ms);
+    }
+}
+
+TEST(DialogNumbers, ShownFormsHaveTheirDecimalsAndRoundAsPrintfDoes)
+{
+    EXPECT_EQ(MsToSecondsText(2500), "2.500");
+    EXPECT_EQ(MsToSecondsText(10), "0.010");
+    EXPECT_EQ(MsToSecondsText(-1000), "-1.000");
+    EXPECT_EQ(MsToSecondsText(61234), "61.234");
+    // 12345 ms × 0.001 lies just below 12.345, so one decimal gives 12.3.
+    EXPECT_EQ(FormatFixed(12345 * 0.001, 1), "12.3");
+    EXPECT_EQ(FormatFixed(12.35, 1), "12.3");  // 12.3499999... in binary
+    EXPECT_EQ(FormatFixed(0.0625, 3), "0.062");  // an exact tie goes to even, as printf does
+    EXPECT_EQ(FormatFixed(65.43, 2), "65.43");
+}
+
+TEST(DialogNumbers, ALocaleWithADecimalCommaChangesNothing)
+{
+    const char* found = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if ((found = std::setlocale(LC_ALL, name)))
+            break;
+    if (!found)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const int32_t ms = SecondsTextToMs("1.25");
+    const std::string shown = MsToSecondsText(1250);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(ms, 1250);
+    EXPECT_EQ(shown, "1.250");
+}
+
+}  // namespace
