@@ -144,11 +144,15 @@ TEST_F(FrameWindowTest, PopupCommandsReachTheirPaneThroughTheFrame)
     EXPECT_EQ(CommandsOf(Frame()), std::vector<UINT>{ID_TRACK_VOLUME});
     EXPECT_EQ(CommandsOf(Main().Window()), std::vector<UINT>{ID_TRACK_VOLUME});
 
+    // Select-all opens nothing of its own; it is offered for a row that holds a file.
+    const std::string path = dir.file("tone.wav");
+    WriteFileBytes(path, BuildPcmWav(1, 8000, 8, std::vector<int32_t>(800, 100)));
+    ASSERT_TRUE(g_track_data.FillSource(0, path.c_str()));
     layer_test::ClearMessageLog();
-    layer_test::AnswerPopupMenu(ID_SOURCE_OPEN);
+    layer_test::AnswerPopupMenu(ID_SOURCE_SELECT_ALL);
     RightClick(Input().Window(), 200, 60);
-    EXPECT_EQ(CommandsOf(Frame()), std::vector<UINT>{ID_SOURCE_OPEN});
-    EXPECT_EQ(CommandsOf(Input().Window()), std::vector<UINT>{ID_SOURCE_OPEN});
+    EXPECT_EQ(CommandsOf(Frame()), std::vector<UINT>{ID_SOURCE_SELECT_ALL});
+    EXPECT_EQ(CommandsOf(Input().Window()), std::vector<UINT>{ID_SOURCE_SELECT_ALL});
     EXPECT_TRUE(CommandsOf(Output().Window()).empty());
     const auto popups = layer_test::PopupRecords();
     ASSERT_EQ(popups.size(), 2u);
@@ -206,12 +210,13 @@ TEST_F(FrameWindowTest, ARangePressedInTheInputSelectionBecomesADragInTheOutputW
 
     layer_test::MousePress(Input().Window(), 40, 60);
     layer_test::Pump();
+    // The record is packed: its fields are read by value, never bound to references.
     const DRAG_RECORD& drag = Output().Drag();
-    EXPECT_EQ(drag.dragging, 1);
-    EXPECT_EQ(drag.kind, DRAG_KIND_RANGE);
-    EXPECT_EQ(drag.source, 0);
-    EXPECT_EQ(drag.first_frame, 0);
-    EXPECT_EQ(drag.length, 8000);
+    EXPECT_EQ(int{drag.dragging}, 1);
+    EXPECT_EQ(int32_t{drag.kind}, DRAG_KIND_RANGE);
+    EXPECT_EQ(int32_t{drag.source}, 0);
+    EXPECT_EQ(int32_t{drag.first_frame}, 0);
+    EXPECT_EQ(int32_t{drag.length}, 8000);
     EXPECT_EQ(GetCapture(), Output().Window());
     EXPECT_FALSE(Input().IsSelecting());
     layer_test::MouseRelease(Input().Window(), 40, 60);
