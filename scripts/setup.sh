@@ -7,7 +7,7 @@ packages=(
   libgtest-dev googletest
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
   fonts-ipafont-gothic
-  xvfb xauth
+  xvfb xauth xdotool imagemagick
   sox
 )
 
