@@ -259,10 +259,12 @@ void CLMainWindow::EndDrag()
 
 void CLMainWindow::SetProjectTitle(const char* path)
 {
+    // Taken before the path is emptied: the caller may hand over the project path itself.
+    const std::string kept = path ? path : "";
     g_program.project_path.clear();
     if (path) {
-        g_program.project_path = path;
-        const std::string title = g_program.project_path + " - " + PRODUCT_NAME;
+        g_program.project_path = kept;
+        const std::string title = kept + " - " + PRODUCT_NAME;
         SetWindowTextA(FrameWindow(), title.c_str());
     } else {
         SetWindowTextA(FrameWindow(), PRODUCT_NAME);

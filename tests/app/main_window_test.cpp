@@ -316,6 +316,10 @@ TEST_F(MainWindowTest, SavedProjectOpensWithItsRowsTitleAndViews)
     EXPECT_EQ(Title(Frame()), project + " - Sonabind");
     EXPECT_EQ(g_program.project_path, project);
     EXPECT_FALSE(g_program.modified);
+    // Retitling with the project path itself keeps it.
+    Main().SetProjectTitle(g_program.project_path.c_str());
+    EXPECT_EQ(g_program.project_path, project);
+    EXPECT_EQ(Title(Frame()), project + " - Sonabind");
     const auto cursors = layer_test::CursorHistory();
     EXPECT_NE(std::find(cursors.begin(), cursors.end(), LoadCursorA(nullptr, IDC_WAIT)), cursors.end());
 
