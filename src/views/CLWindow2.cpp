@@ -6,13 +6,17 @@
 
 #include "app/program_globals.h"
 #include "model/conversions.h"
+#include "platform/shellapi.h"
 #include "resources/resource_ids.h"
 #include "ui/message_loop.h"
 #include "ui/ui_helpers.h"
+#include "views/CLDl7.h"
+#include "views/dialog_params.h"
 #include "views/drag_record.h"
 #include "views/view_font.h"
 #include "views/view_geometry.h"
 #include "views/wave_drawing.h"
+#include "wave/wave_reader.h"
 
 namespace {
 
@@ -24,6 +28,15 @@ constexpr int INITIAL_SIZE = 100;
 constexpr WPARAM ACTIVE_INPUT_PANE = 2;
 // WM_USER's wParam for a text to the frame and for a drag record to the output window.
 constexpr WPARAM NOTICE_TEXT_OR_DRAG = 0;
+
+// WM_USER + 1 to the output window: the clips of a source row are to go.
+constexpr UINT REMOVE_SOURCE_CLIPS = WM_USER + 1;
+
+constexpr char WAVE_FILTER[] = "WAVEﾌｧｲﾙ (*.wav)|*.wav|";
+constexpr char WAVE_EXTENSION[] = "wav";
+constexpr char SELECT_CAPTION[] = "選択";
+
+CLWindow2::PLAY_OPENER g_play_opener = nullptr;
 
 constexpr VIEW_ZOOM_COMMANDS INPUT_ZOOM_COMMANDS{ID_VIEW_INPUT_ZOOM_IN, ID_VIEW_INPUT_ZOOM_OUT,
                                                  ID_VIEW_INPUT_SHOW_ALL};
@@ -391,7 +404,161 @@ void CLWindow2::OpenPopupMenu(int x, int y)
     if (menu) DestroyMenu(menu);
 }
 
-void CLWindow2::RunSourceCommand(UINT)
+void CLWindow2::SetPlayOpener(PLAY_OPENER opener) { g_play_opener = opener; }
+
+void CLWindow2::RunSourceCommand(UINT command)
 {
-    // Loading, emptying, selecting and playing a source row are carried out here, on popup_row.
+    switch (command) {
+    case ID_SOURCE_OPEN: OpenSource(); break;
+    case ID_SOURCE_DELETE: EmptyRow(); break;
+    case ID_SOURCE_SELECT_ALL: SelectWholeSource(); break;
+    case ID_SOURCE_SELECT_RANGE: SelectRange(); break;
+    case ID_SOURCE_PLAY: PlaySource(); break;
+    default: break;
+    }
+}
+
+void CLWindow2::ClearSelectionOn(int32_t row)
+{
+    if (g_track_data.sel_source != row) return;
+    g_track_data.sel_source = -1;
+    g_track_data.sel_first = 0;
+    g_track_data.sel_count = 0;
+}
+
+void CLWindow2::ShowNewLength()
+{
+    UpdateLengthMs();
+    UpdateScrollRanges();
+    RepaintSources();
+}
+
+bool CLWindow2::LoadSourceFile(const std::string& path, int32_t row)
+{
+    if (!SourceAt(row)) return false;
+    PCM_FORMAT format;
+    // A file the reader rejects leaves the format all zero, so the tag test refuses it too.
+    (void)ReadWaveInfo(path.c_str(), &format);
+    if (format.format_tag != WAVE_FORMAT_PCM || format.channels * format.bits_per_sample / 8 == 0) {
+        MessageBeep(MB_SIMPLE_BEEP);
+        return false;
+    }
+
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    g_program.modified = true;
+    // Clips name their source by row, so the old file's clips must go before the row changes.
+    if (output_window) SendMessageA(output_window, REMOVE_SOURCE_CLIPS, static_cast<WPARAM>(row), 0);
+    ClearSelectionOn(row);
+    const bool filled = g_track_data.FillSource(row, path.c_str());
+    ShowNewLength();
+    SetCursor(previous);
+    return filled;
+}
+
+void CLWindow2::DropFiles(HDROP drop)
+{
+    const UINT files = DragQueryFileA(drop, DRAG_QUERY_COUNT, nullptr, 0);
+    int32_t next = 0;
+    for (UINT i = 0; i < files; ++i) {
+        // Asked for its length first: a path is taken whole or not at all, never cut.
+        const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        std::string path(static_cast<size_t>(length) + 1, '\0');
+        path.resize(DragQueryFileA(drop, i, &path[0], length + 1));
+
+        int32_t slot = next;
+        while (slot < g_track_data.source_count() && !g_track_data.sources[static_cast<size_t>(slot)].path.empty())
+            ++slot;
+        if (slot >= g_track_data.source_count()) continue;
+        (void)LoadSourceFile(path, slot);
+        next = slot;
+    }
+    DragFinish(drop);
+}
+
+void CLWindow2::OpenSource()
+{
+    if (!SourceAt(popup_row)) return;
+    std::string path;
+    if (!ChooseOpenFile(FrameWindow(), WAVE_FILTER, WAVE_EXTENSION, &path)) return;
+    (void)LoadSourceFile(path, popup_row);
+}
+
+void CLWindow2::EmptyRow()
+{
+    if (!SourceAt(popup_row)) return;
+    g_program.modified = true;
+    if (output_window) SendMessageA(output_window, REMOVE_SOURCE_CLIPS, static_cast<WPARAM>(popup_row), 0);
+    ClearSelectionOn(popup_row);
+    // The row stays as an empty slot, so the rows of the remaining clips keep their meaning.
+    (void)g_track_data.FillSource(popup_row, nullptr);
+    ShowNewLength();
+}
+
+void CLWindow2::SelectWholeSource()
+{
+    g_program.modified = true;
+    const WAVE_ENTRY* source = SourceAt(popup_row);
+    // A source without frames would give an empty range that a press could hand over as a clip
+    // of no length.
+    if (!source || source->frame_count < 1) return;
+    g_track_data.sel_source = popup_row;
+    g_track_data.sel_first = 0;
+    g_track_data.sel_count = source->frame_count;
+    RepaintSources();
+}
+
+void CLWindow2::SelectRange()
+{
+    const WAVE_ENTRY* source = SourceAt(popup_row);
+    if (!source || source->format.sample_rate == 0 || source->frame_count < 1) return;
+    int64_t rate = source->format.sample_rate;
+
+    DIALOG_PARAMS& params = g_dialog_params;
+    params.mode = DIALOG_MODE_SELECT;
+    params.caption = SELECT_CAPTION;
+    params.sel_from_ms = 0;
+    params.sel_to_ms = 0;
+    // A selection on another row is shown in this row's time: its frames through this row's rate.
+    if (SourceAt(g_track_data.sel_source)) {
+        const int64_t first = g_track_data.sel_first;
+        params.sel_from_ms = SamplesToMs(first, rate);
+        params.sel_to_ms = SamplesToMs(first + g_track_data.sel_count, rate);
+    }
+    {
+        CLDl7 dialog(FrameWindow(), DIALOG_SELECT, g_instance, &params);
+        if (dialog.ShowModal() != 1) return;
+    }
+
+    g_program.modified = true;
+    // Looked up again: the dialog ran a message loop.
+    source = SourceAt(popup_row);
+    if (!source) return;
+    rate = source->format.sample_rate;
+    const int64_t lo = std::max<int64_t>(std::min(params.sel_from_ms, params.sel_to_ms), 0);
+    const int64_t hi = std::max<int64_t>(std::max(params.sel_from_ms, params.sel_to_ms), 0);
+    const int64_t last = static_cast<int64_t>(source->frame_count) - 1;
+    const int64_t s = std::min<int64_t>(MsToSamples(lo, rate), last);
+    const int64_t e = std::min<int64_t>(MsToSamples(hi, rate), last);
+    if (s < e) {
+        g_track_data.sel_source = popup_row;
+        g_track_data.sel_first = static_cast<int32_t>(s);
+        g_track_data.sel_count = static_cast<int32_t>(e - s + 1);
+    } else if (g_track_data.sel_source >= 0) {
+        g_track_data.sel_source = -1;
+    } else {
+        return;
+    }
+    RepaintSources();
+}
+
+void CLWindow2::PlaySource()
+{
+    const WAVE_ENTRY* source = SourceAt(popup_row);
+    if (!source || !g_play_opener) return;
+    const int64_t rate = source->format.sample_rate;
+    const int32_t start_ms =
+        g_track_data.sel_source == popup_row && rate > 0 ? SamplesToMs(g_track_data.sel_first, rate) : 0;
+    // A copy: the dialog runs a message loop, and the slot's text must not change under it.
+    const std::string path = source->path;
+    g_play_opener(FrameWindow(), path, start_ms);
 }

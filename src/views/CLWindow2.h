@@ -5,6 +5,7 @@
 // the project, g_track_data.sel_source / sel_first / sel_count), and presses inside that range to
 // hand it to the output window, which drags it onto a track as a new clip.
 #include <cstdint>
+#include <string>
 
 #include "model/view_scale.h"
 #include "platform/windows.h"
@@ -50,6 +51,25 @@ public:
     // window is no longer alive, for `message` WM_CREATE or WM_DESTROY, or without a frame menu.
     void UpdateZoomMenu(UINT message);
 
+    // Loads a WAV file into a source row, as the open command and dropped files do. A file that
+    // cannot be read, is not a RIFF WAVE file, is not PCM or has frames of no bytes is refused
+    // with a beep: false, the row keeps what it held. Otherwise, under the wait cursor, the
+    // project is marked modified, the output window removes every clip of the row, a selection
+    // on the row is cleared, the slot is filled from the file (its overview built) and the view
+    // takes the new length: true. False and nothing at all for a row outside the slots.
+    bool LoadSourceFile(const std::string& path, int32_t row);
+    // The files of a drop (a WM_DROPFILES handle), in the order the drop lists them: each goes
+    // into the first empty slot at or after the slot the previous one went into, so a file that
+    // fails leaves its slot to the next one, and files beyond the last empty slot are skipped.
+    // Releases the handle at the end. The frame calls it for a drop when the pane exists.
+    void DropFiles(HDROP drop);
+
+    // Shows the play dialog modally over `owner` for the file, starting at start_ms. The dialog
+    // belongs to the playback part, which sits above the views, so the program installs the
+    // opener at start-up; without one the play command does nothing. Null removes it.
+    using PLAY_OPENER = void (*)(HWND owner, const std::string& path, int32_t start_ms);
+    static void SetPlayOpener(PLAY_OPENER opener);
+
 private:
     void OnSize();
     void Zoom(VIEW_ZOOM zoom);
@@ -60,8 +80,16 @@ private:
     void FinishSelection(int x);
     void HandOverSelection();
     void OpenPopupMenu(int x, int y);
-    // The source commands of the popup menu (open, play, empty, select all, select a range).
+    // The source commands of the popup menu (open, play, empty, select all, select a range),
+    // each on popup_row.
     void RunSourceCommand(UINT command);
+    void OpenSource();
+    void EmptyRow();
+    void SelectWholeSource();
+    void SelectRange();
+    void PlaySource();
+    void ClearSelectionOn(int32_t row);
+    void ShowNewLength();
 
     void DrawRow(HDC dc, HFONT font, int32_t row, int top, const RECT& client);
     void DrawSelectionMark(HDC dc, const RECT& client);
