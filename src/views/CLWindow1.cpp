@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/program_globals.h"
 #include "model/conversions.h"
@@ -50,12 +52,20 @@ void Fill(HDC dc, int left, int top, int right, int bottom, HBRUSH brush)
     FillRect(dc, &r, brush);
 }
 
+// The long 1-pixel lines across and down the view, (x0, y)-(x1, y) and (x, y0)-(x, y1) with the
+// end point left out as a pen draws them, filled instead of stroked: the same pixels, without the
+// per-pixel stepping of a pen.
+void HorizontalLine(HDC dc, int x0, int x1, int y, HBRUSH brush) { Fill(dc, x0, y, x1, y + 1, brush); }
+void VerticalLine(HDC dc, int x, int y0, int y1, HBRUSH brush) { Fill(dc, x, y0, x + 1, y1, brush); }
+
 // The pens, brushes and font of one repaint, made once and released together.
 struct PAINT_TOOLS {
     HPEN highlight = CreatePen(PS_SOLID, 1, Colour(COLOUR_HIGHLIGHT));
     HPEN shadow = CreatePen(PS_SOLID, 1, Colour(COLOUR_SHADOW));
-    HPEN face = CreatePen(PS_SOLID, 1, Colour(COLOUR_FACE));
     HBRUSH face_brush = CreateSolidBrush(Colour(COLOUR_FACE));
+    HBRUSH track_brush = CreateSolidBrush(Colour(COLOUR_TRACK));
+    HBRUSH shadow_brush = CreateSolidBrush(Colour(COLOUR_SHADOW));
+    HBRUSH highlight_brush = CreateSolidBrush(Colour(COLOUR_HIGHLIGHT));
     HBRUSH data_back = CreateSolidBrush(Colour(COLOUR_DATA_BACK));
     HBRUSH buttons[2][2] = {{CreateSolidBrush(MUTE_OFF), CreateSolidBrush(MUTE_ON)},
                             {CreateSolidBrush(SWAP_OFF), CreateSolidBrush(SWAP_ON)}};
@@ -66,7 +76,8 @@ struct PAINT_TOOLS {
     PAINT_TOOLS& operator=(const PAINT_TOOLS&) = delete;
     ~PAINT_TOOLS()
     {
-        for (HGDIOBJ object : {highlight, shadow, face, face_brush, data_back, buttons[0][0], buttons[0][1],
+        for (HGDIOBJ object : {highlight, shadow, face_brush, track_brush, shadow_brush,
+                               highlight_brush, data_back, buttons[0][0], buttons[0][1],
                                buttons[1][0], buttons[1][1], font})
             DeleteObject(object);
     }
@@ -97,19 +108,15 @@ void DrawRowFrame(HDC dc, const PAINT_TOOLS& tools, int32_t row, int y0, int rig
     else
         Fill(dc, LEFT_MARGIN, y0, right, y0 + ROW_HEIGHT, tools.face_brush);
 
-    SelectObject(dc, tools.highlight);
     if (is_track) {
-        Line(dc, 0, y0, LEFT_MARGIN - 1, y0);
+        HorizontalLine(dc, 0, LEFT_MARGIN - 1, y0, tools.highlight_brush);
     } else {
-        Line(dc, 0, y0, right, y0);
-        Line(dc, LEFT_MARGIN, y0, LEFT_MARGIN, y0 + ROW_HEIGHT);
+        HorizontalLine(dc, 0, right, y0, tools.highlight_brush);
+        VerticalLine(dc, LEFT_MARGIN, y0, y0 + ROW_HEIGHT, tools.highlight_brush);
     }
-    SelectObject(dc, tools.shadow);
-    Line(dc, 0, y0 + ROW_HEIGHT - 1, right, y0 + ROW_HEIGHT - 1);
+    HorizontalLine(dc, 0, right, y0 + ROW_HEIGHT - 1, tools.shadow_brush);
     if (!is_track) return;
-
-    SelectObject(dc, tools.face);
-    Line(dc, LEFT_MARGIN, y0, right, y0);
+    HorizontalLine(dc, LEFT_MARGIN, right, y0, tools.face_brush);
 
     const TRACK_ENTRY& track = g_track_data.tracks[row];
     DrawHeaderButton(dc, tools, y0, 1, track.swap != 0);
@@ -125,37 +132,69 @@ void DrawRowFrame(HDC dc, const PAINT_TOOLS& tools, int32_t row, int y0, int rig
     Line(dc, 17, y0 + 66, 1, y0 + 66);
 }
 
-// The clips of a track that meet the visible time span, in list order.
-void DrawRowClips(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int32_t row, int y0,
+// Where clip j of a track row is drawn: its rectangle, cut to the data area's left edge and to
+// the client's right edge, and its source's format. False for a clip outside the visible time
+// span [t0, t1) or of no slot.
+bool VisibleClip(const VIEW_SCALE& view, int32_t row, int32_t j, int y0, int64_t t1, const RECT& client,
+                 RECT* rect, PCM_FORMAT* format)
+{
+    if (!GetClipFormat(g_track_data, row, j, format)) return false;
+    const CLIP_ENTRY& clip = g_track_data.tracks[row].clips[j];
+    const int64_t start = clip.pos_ms;
+    const int64_t end = start + SamplesToMs(clip.length, format->sample_rate);
+    if (start >= t1 || view.left_ms >= end) return false;
+    int left = MsToX(start, view);
+    if (left <= LEFT_MARGIN - 1) left = LEFT_MARGIN;
+    *rect = RECT{left, y0, std::min<int>(MsToX(end, view), client.right), y0 + ROW_HEIGHT};
+    return true;
+}
+
+// The data area of a track row, y0 .. y0 + 70: the track colour where no clip lies, then the
+// clips in list order, each filled, its waveform drawn, and outlined or marked as selected.
+void DrawTrackRow(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int32_t row, int y0,
                   const RECT& client)
 {
-    if (row < 0 || row >= g_track_data.track_count()) return;
-    if (!(view.scale > 0.0) || static_cast<int64_t>(view.length_ms) < view.left_ms) return;
-    const int64_t t0 = view.left_ms;
-    const int64_t t1 = TruncToInt32(static_cast<double>(t0) + static_cast<double>(client.right - LEFT_MARGIN) / view.scale);
+    const int64_t t1 = view.scale > 0.0 ? TruncToInt32(static_cast<double>(view.left_ms) +
+                                                       static_cast<double>(client.right - LEFT_MARGIN) / view.scale)
+                                        : 0;
+    const bool shows_clips = view.scale > 0.0 && static_cast<int64_t>(view.length_ms) >= view.left_ms;
     const TRACK_ENTRY& track = g_track_data.tracks[row];
-    for (int32_t j = 0; j < track.clip_count(); ++j) {
-        PCM_FORMAT format;
-        if (!GetClipFormat(g_track_data, row, j, &format)) continue;
-        const CLIP_ENTRY& clip = track.clips[j];
-        const int64_t start = clip.pos_ms;
-        const int64_t end = start + SamplesToMs(clip.length, format.sample_rate);
-        if (start >= t1 || t0 >= end) continue;
 
-        int left = MsToX(start, view);
-        if (left <= LEFT_MARGIN - 1) left = LEFT_MARGIN;
-        const int right = std::min<int>(MsToX(end, view), client.right);
-        const RECT rect{left, y0, right, y0 + ROW_HEIGHT};
+    // The clips cover most of a busy row, so the track colour goes only into the gaps between
+    // them: the picture is the same as filling the row first, at half the cost.
+    std::vector<std::pair<int, int>> spans;
+    if (shows_clips) {
+        for (int32_t j = 0; j < track.clip_count(); ++j) {
+            RECT rect;
+            PCM_FORMAT format;
+            if (VisibleClip(view, row, j, y0, t1, client, &rect, &format) && rect.left < rect.right)
+                spans.push_back({rect.left, rect.right});
+        }
+        std::sort(spans.begin(), spans.end());
+    }
+    int x = LEFT_MARGIN;
+    for (const auto& span : spans) {
+        if (span.first > x) Fill(dc, x, y0, span.first, y0 + ROW_HEIGHT, tools.track_brush);
+        x = std::max(x, span.second);
+    }
+    if (x < client.right) Fill(dc, x, y0, client.right, y0 + ROW_HEIGHT, tools.track_brush);
+    if (!shows_clips) return;
+
+    for (int32_t j = 0; j < track.clip_count(); ++j) {
+        RECT rect;
+        PCM_FORMAT format;
+        if (!VisibleClip(view, row, j, y0, t1, client, &rect, &format)) continue;
         FillRect(dc, &rect, tools.data_back);
-        DrawClipWave(dc, g_track_data, row, j, &view, &client, &format, left, right, Colour(COLOUR_DATA));
+        DrawClipWave(dc, g_track_data, row, j, &view, &client, &format, rect.left, rect.right, Colour(COLOUR_DATA));
 
         const bool selected = g_track_data.sel_track == row && g_track_data.sel_clip == j;
         if (selected) {
             DrawMixRect(dc, rect, Colour(COLOUR_SELECTION), R2_NOTXORPEN);
-        } else if (left + 1 < right) {
-            SelectObject(dc, tools.shadow);
-            if (left > LEFT_MARGIN) Line(dc, left, y0, left, y0 + ROW_HEIGHT);
-            if (right > LEFT_MARGIN) Line(dc, right, y0, right, y0 + ROW_HEIGHT);
+        } else if (rect.left + 1 < rect.right) {
+            // The 1-pixel edges (x, y0)-(x, y0 + 70), filled as columns.
+            if (rect.left > LEFT_MARGIN) Fill(dc, rect.left, y0, rect.left + 1, y0 + ROW_HEIGHT, tools.shadow_brush);
+            if (rect.right > LEFT_MARGIN)
+                Fill(dc, rect.right, y0, rect.right + 1, y0 + ROW_HEIGHT, tools.shadow_brush);
         }
     }
 }
@@ -267,13 +306,17 @@ void CLWindow1::RepaintTracks()
     HDC dc = picture.dc;
     RECT client{};
     GetClientRect(window, &client);
-    DrawViewBackground(dc, client, Colour(COLOUR_FACE), Colour(COLOUR_TRACK), Colour(COLOUR_SHADOW));
     {
         PAINT_TOOLS tools;
+        // The face around the data area; the rows fill the data area themselves.
+        Fill(dc, 0, 0, client.right, RULER_HEIGHT, tools.face_brush);
+        Fill(dc, 0, RULER_HEIGHT, LEFT_MARGIN, client.bottom, tools.face_brush);
+        HorizontalLine(dc, 0, client.right, RULER_HEIGHT - 1, tools.shadow_brush);
+        VerticalLine(dc, LEFT_MARGIN - 1, RULER_HEIGHT, client.bottom, tools.shadow_brush);
         HGDIOBJ old_pen = SelectObject(dc, tools.shadow);
         int32_t row = view.top_row;
         for (int y0 = RULER_HEIGHT; y0 < client.bottom; y0 += ROW_HEIGHT, ++row) {
-            DrawRowClips(dc, tools, view, row, y0, client);
+            if (row >= 0 && row < g_track_data.track_count()) DrawTrackRow(dc, tools, view, row, y0, client);
             DrawRowFrame(dc, tools, row, y0, client.right);
         }
         SelectObject(dc, old_pen);

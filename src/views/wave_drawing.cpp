@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "model/conversions.h"
 #include "model/track_data.h"
@@ -34,6 +35,65 @@ void WalkOverview(const WAVE_ENTRY& source, int64_t frame_bytes, int64_t s0, int
         if (!draw(m, source.overview.data() + offset)) return;
     }
 }
+
+// The amplitude of every 8-bit and 16-bit sample value, worked out once by SampleAmplitude
+// itself, so that the painters pay a look-up per point instead of the floating-point steps.
+struct AMPLITUDE_TABLES {
+    int8_t eight[256];
+    int8_t sixteen[65536];  // indexed by the sample's two bytes read as unsigned
+
+    AMPLITUDE_TABLES()
+    {
+        for (int u = 0; u < 256; ++u) {
+            const uint8_t byte = static_cast<uint8_t>(u);
+            eight[u] = static_cast<int8_t>(SampleAmplitude(&byte, 8));
+        }
+        for (int v = 0; v < 65536; ++v) {
+            const uint8_t bytes[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
+            sixteen[v] = static_cast<int8_t>(SampleAmplitude(bytes, 16));
+        }
+    }
+    int Amplitude(const uint8_t* sample, int bits) const
+    {
+        if (bits == 8) return eight[sample[0]];
+        if (bits == 16) return sixteen[sample[0] | (sample[1] << 8)];
+        return 0;
+    }
+};
+
+const AMPLITUDE_TABLES& Amplitudes()
+{
+    static const AMPLITUDE_TABLES tables;
+    return tables;
+}
+
+// Sets the waveform's points column by column. Zoomed out, many consecutive cache frames land on
+// one column and most of their points on pixels already set, so each pixel of a column is set
+// once.
+class POINT_SETTER {
+public:
+    POINT_SETTER(HDC dc, int top, COLORREF colour) : dc_(dc), top_(top), colour_(colour) {}
+
+    // The point of amplitude a (-12 .. 12) in the upper or lower band of the row.
+    void Set(int x, bool upper, int a)
+    {
+        if (x != column_) {
+            column_ = x;
+            drawn_ = 0;
+        }
+        const uint64_t bit = uint64_t(1) << ((upper ? 0 : 32) + a + AMPLITUDE_HALF_RANGE);
+        if (drawn_ & bit) return;
+        drawn_ |= bit;
+        SetPixel(dc_, x, top_ + (upper ? UPPER_BAND_CENTRE : LOWER_BAND_CENTRE) + a, colour_);
+    }
+
+private:
+    HDC dc_;
+    int top_;
+    COLORREF colour_;
+    int column_ = std::numeric_limits<int>::min();
+    uint64_t drawn_ = 0;
+};
 
 }  // namespace
 
@@ -71,13 +131,13 @@ void DrawSourceWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t source, const
     const int bits = slot.format.bits_per_sample;
     const int channels = slot.format.channels;
     const int64_t frame_bytes = static_cast<int64_t>(bits / 8) * channels;
+    const AMPLITUDE_TABLES& amplitudes = Amplitudes();
+    POINT_SETTER points(dc, top, colour);
     WalkOverview(slot, frame_bytes, s0, s1, [&](int64_t m, const uint8_t* frame) {
         const int x = SampleToX(m, *view, rate);
         if (x > LEFT_MARGIN) {
-            for (int c = 0; c < channels; ++c) {
-                const int centre = c == 0 ? UPPER_BAND_CENTRE : LOWER_BAND_CENTRE;
-                SetPixel(dc, x, top + centre + SampleAmplitude(frame + c * (bits / 8), bits), colour);
-            }
+            for (int c = 0; c < channels; ++c)
+                points.Set(x, c == 0, amplitudes.Amplitude(frame + c * (bits / 8), bits));
         }
         return true;
     });
@@ -108,6 +168,8 @@ void DrawClipWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t track, int32_t 
     const int top = RowTop(track, *view);
     const bool swap = entry.swap != 0;
     const double scale = view->scale;
+    const AMPLITUDE_TABLES& amplitudes = Amplitudes();
+    POINT_SETTER points(dc, top, colour);
     int64_t r = 0;
     WalkOverview(slot, frame_bytes, s0, s1, [&](int64_t, const uint8_t* frame) {
         const int x = TruncToInt32(static_cast<double>(SamplesToMs(r, rate)) * scale + x_from);
@@ -115,10 +177,8 @@ void DrawClipWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t track, int32_t 
         // x never decreases along the walk, so nothing further right can be drawn.
         if (x >= x_to) return false;
         if (x > x_from) {
-            for (int c = 0; c < channels; ++c) {
-                const int centre = (c == 0) != swap ? UPPER_BAND_CENTRE : LOWER_BAND_CENTRE;
-                SetPixel(dc, x, top + centre + SampleAmplitude(frame + c * (bits / 8), bits), colour);
-            }
+            for (int c = 0; c < channels; ++c)
+                points.Set(x, (c == 0) != swap, amplitudes.Amplitude(frame + c * (bits / 8), bits));
         }
         return true;
     });
