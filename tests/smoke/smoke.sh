@@ -100,7 +100,7 @@ keys=$(grep -o '^[a-z0-9_]*=' "$settings" | tr -d '=' | tr '\n' ' ')
 grep -qx 'w=630' "$settings" || fail "w is not the default 630"
 grep -qx 'h=457' "$settings" || fail "h is not the default 457"
 grep -qx 'f1=0' "$settings" || fail "f1 is not 0"
-grep -qx "cur=$work" "$settings" || fail "cur is not the folder the program ran in"
+grep -qx "cur=$(cd "$work" && pwd -P)" "$settings" || fail "cur is not the folder the program ran in"
 grep -qx 'div=50' "$settings" || fail "div is not 50"
 grep -qx 'mg1=0.050000' "$settings" || fail "mg1 is not 0.050000"
 grep -qx 'mg2=0.050000' "$settings" || fail "mg2 is not 0.050000"
