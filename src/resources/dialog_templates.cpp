@@ -22,6 +22,13 @@ constexpr DWORD GROUP_BOX = WS_VISIBLE | BS_GROUPBOX;
 constexpr DWORD FIRST_RADIO = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON;
 constexpr DWORD RADIO = WS_VISIBLE | BS_AUTORADIOBUTTON;
 constexpr DWORD AFTER_GROUP = WS_GROUP;
+// The volume dialogs' sliders: vertical, ticks on both sides, minimum at the top.
+constexpr DWORD VERTICAL_SLIDER = WS_VISIBLE | WS_TABSTOP | TBS_VERT | TBS_BOTH | TBS_AUTOTICKS;
+constexpr DWORD CENTRED_LABEL = WS_VISIBLE | SS_CENTER | SS_NOPREFIX;
+constexpr DWORD ETCHED_LINE = WS_VISIBLE | SS_ETCHEDVERT;
+// The volume dialogs open centred on the pointer; the envelope dialog can be resized.
+constexpr DWORD VOLUME_DIALOG_STYLE = DIALOG_STYLE | DS_CENTERMOUSE;
+constexpr DWORD CLIP_VOLUME_DIALOG_STYLE = VOLUME_DIALOG_STYLE | WS_THICKFRAME;
 
 template <typename T, size_t N>
 constexpr size_t CountOf(const T (&)[N])
@@ -58,6 +65,35 @@ const DIALOG_ITEM_RESOURCE OUTPUT_ITEMS[] = {
     {WC_BUTTON, "量子化ﾋﾞｯﾄ数", IDC_OUTPUT_BITS_GROUP, 148, 8, 52, 40, GROUP_BOX | AFTER_GROUP, 0},
     {WC_BUTTON, "8 bit", IDC_OUTPUT_8BIT, 156, 20, 32, 12, FIRST_RADIO, 0},
     {WC_BUTTON, "16 bit", IDC_OUTPUT_16BIT, 156, 32, 32, 12, RADIO, 0},
+};
+
+// 1002, the clip's envelopes. The dialog adds its two graphs and moves every control here to
+// the right edge; the hidden static 120 only gives the width of that control panel.
+const DIALOG_ITEM_RESOURCE CLIP_VOLUME_ITEMS[] = {
+    {WC_STATIC, "", IDC_CLIP_VOLUME_PANEL, 0, 0, 92, 148, HIDDEN_LABEL, 0},
+    {WC_BUTTON, "OK", IDOK, 4, 108, 40, 14, PUSH, 0},
+    {WC_BUTTON, "ｷｬﾝｾﾙ", IDCANCEL, 48, 108, 40, 14, PUSH, 0},
+    {WC_BUTTON, "ﾘｾｯﾄ", IDC_CLIP_VOLUME_RESET_UPPER, 4, 8, 40, 14, PUSH, 0},
+    {WC_BUTTON, "ｺﾋﾟｰ↓", IDC_CLIP_VOLUME_COPY_DOWN, 4, 24, 40, 14, PUSH, 0},
+    {WC_BUTTON, "ﾘｾｯﾄ", IDC_CLIP_VOLUME_RESET_LOWER, 4, 52, 40, 14, PUSH, 0},
+    {WC_BUTTON, "ｺﾋﾟｰ↑", IDC_CLIP_VOLUME_COPY_UP, 4, 68, 40, 14, PUSH, 0},
+    {TRACKBAR_CLASS, "", IDC_CLIP_VOLUME_RANGE, 56, 4, 24, 80, VERTICAL_SLIDER, 0},
+    {WC_STATIC, "ﾚﾝｼﾞ", IDC_STATIC_TEXT, 56, 84, 24, 8, CENTRED_LABEL, 0},
+    {WC_BUTTON, "連動", IDC_CLIP_VOLUME_LINK, 112, 128, 32, 12, WS_TABSTOP | BS_AUTOCHECKBOX, 0},
+    {TRACKBAR_CLASS, "", IDC_CLIP_VOLUME_RESERVED, 148, 28, 24, 80, VERTICAL_SLIDER & ~WS_VISIBLE, 0},
+};
+
+// 1003, track or master volume.
+const DIALOG_ITEM_RESOURCE VOLUME_ITEMS[] = {
+    {WC_BUTTON, "OK", IDOK, 76, 8, 40, 14, PUSH, 0},
+    {WC_BUTTON, "ｷｬﾝｾﾙ", IDCANCEL, 76, 28, 40, 14, PUSH, 0},
+    {TRACKBAR_CLASS, "", IDC_VOLUME_CH0, 4, 4, 24, 100, VERTICAL_SLIDER, 0},
+    {TRACKBAR_CLASS, "", IDC_VOLUME_CH1, 40, 4, 24, 100, VERTICAL_SLIDER, 0},
+    {TRACKBAR_CLASS, "", IDC_VOLUME_RESERVED, 72, 148, 48, 28, WS_TABSTOP | TBS_HORZ, 0},
+    {WC_STATIC, "ch0", IDC_STATIC_TEXT, 8, 104, 16, 8, CENTRED_LABEL, 0},
+    {WC_STATIC, "ch1", IDC_STATIC_TEXT, 44, 104, 16, 8, CENTRED_LABEL, 0},
+    {WC_STATIC, "", IDC_STATIC_TEXT, 32, 4, 1, 108, ETCHED_LINE, 0},
+    {WC_STATIC, "", IDC_STATIC_TEXT, 68, 4, 1, 108, ETCHED_LINE, 0},
 };
 
 // 1004, play.
@@ -135,14 +171,16 @@ const DIALOG_ITEM_RESOURCE SHIFT_ITEMS[] = {
     {WC_STATIC, "", IDC_SHIFT_INFO, 8, 84, 130, 8, LABEL, 0},
 };
 
-// One row per template, in id order. The volume dialogs 1002 (the clip's envelopes) and 1003
-// (track and master volume) take their places below, between 1001 and 1004.
+// One row per template, in id order.
 const DIALOG_RESOURCE DIALOGS[] = {
     {WORD(DIALOG_ABOUT), DIALOG_STYLE, 0, 0, 0, 202, 63, "ﾊﾞｰｼﾞｮﾝ情報", DIALOG_POINTS, DIALOG_FACE, ABOUT_ITEMS,
      CountOf(ABOUT_ITEMS)},
     {WORD(DIALOG_OUTPUT), DIALOG_STYLE, 0, 0, 0, 206, 124, "WAVEﾌｧｲﾙ出力", DIALOG_POINTS, DIALOG_FACE, OUTPUT_ITEMS,
      CountOf(OUTPUT_ITEMS)},
-    // 1002 and 1003 go here.
+    {WORD(DIALOG_CLIP_VOLUME), CLIP_VOLUME_DIALOG_STYLE, 0, 0, 0, 297, 182, "ﾎﾞﾘｭｰﾑ", DIALOG_POINTS, DIALOG_FACE,
+     CLIP_VOLUME_ITEMS, CountOf(CLIP_VOLUME_ITEMS)},
+    {WORD(DIALOG_VOLUME), VOLUME_DIALOG_STYLE, 0, 0, 0, 122, 116, "ﾎﾞﾘｭｰﾑ", DIALOG_POINTS, DIALOG_FACE, VOLUME_ITEMS,
+     CountOf(VOLUME_ITEMS)},
     {WORD(DIALOG_PLAY), DIALOG_STYLE, 0, 0, 0, 172, 102, "演奏", DIALOG_POINTS, DIALOG_FACE, PLAY_ITEMS,
      CountOf(PLAY_ITEMS)},
     {WORD(DIALOG_REPEAT), DIALOG_STYLE, 0, 0, 0, 116, 63, "連続ｺﾋﾟｰ", DIALOG_POINTS, DIALOG_FACE, REPEAT_ITEMS,
