@@ -1,5 +1,7 @@
 #include "cli/render_cli.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -247,12 +249,16 @@ bool SameExistingFile(const std::string& a, const std::string& b)
 // Reads the project without building overviews: the renderer never draws.
 bool LoadProject(const std::string& path, TRACK_DATA_CLASS* model, std::FILE* err)
 {
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) {
+    // Only a stat: opening a named pipe here would wait for a writer for ever.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
         Fail(err, path, std::string("cannot open the project: ") + std::strerror(errno));
         return false;
     }
-    std::fclose(probe);
+    if (!S_ISREG(info.st_mode)) {
+        Fail(err, path, S_ISDIR(info.st_mode) ? "is a folder, not a project file" : "is not a regular file");
+        return false;
+    }
     model->display_interval_ms = 0;
     VIEW_SCALE output_view;
     VIEW_SCALE input_view;

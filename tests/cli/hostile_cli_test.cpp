@@ -89,6 +89,7 @@ TEST(HostileCli, ProjectsAndOutputsThatCannotBeUsed)
     ASSERT_TRUE(std::filesystem::create_directory(dir.file("folder.sbp")));
     ASSERT_TRUE(std::filesystem::create_directory(dir.file("folder.wav")));
     ASSERT_EQ(::mkfifo(dir.file("pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.file("pipe.sbp").c_str(), 0600), 0);
     const std::string long_project = dir.path() + "/" + std::string(5000, 'p') + ".sbp";
     const std::string long_output = dir.path() + "/" + std::string(5000, 'o') + ".wav";
     const std::string out = dir.file("out.wav");
@@ -102,6 +103,7 @@ TEST(HostileCli, ProjectsAndOutputsThatCannotBeUsed)
     const Row rows[] = {
         {"an empty project file", dir.file("empty.sbp"), out, dir.file("empty.sbp")},
         {"a folder in place of the project", dir.file("folder.sbp"), out, dir.file("folder.sbp")},
+        {"a named pipe in place of the project", dir.file("pipe.sbp"), out, dir.file("pipe.sbp")},
         {"a project path longer than the system takes", long_project, out, long_project},
         {"a folder in place of the output", good, dir.file("folder.wav"), dir.file("folder.wav")},
         {"a named pipe in place of the output", good, dir.file("pipe.wav"), dir.file("pipe.wav")},
