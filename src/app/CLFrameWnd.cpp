@@ -22,7 +22,6 @@ constexpr char FRAME_CLASS[] = "class_sonabind";
 constexpr DWORD FRAME_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 CLFrameWnd::COMMAND_HANDLER g_command_handlers[COMMAND_LAST - COMMAND_FIRST + 1] = {};
-CLFrameWnd::DROP_HANDLER g_drop_handler = nullptr;
 
 bool IsProgramCommand(UINT command)
 {
@@ -83,8 +82,6 @@ void CLFrameWnd::SetCommandHandler(UINT command, COMMAND_HANDLER handler)
     if (!IsProgramCommand(command)) return;
     g_command_handlers[command - COMMAND_FIRST] = handler;
 }
-
-void CLFrameWnd::SetDropHandler(DROP_HANDLER handler) { g_drop_handler = handler; }
 
 LRESULT CLFrameWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -156,9 +153,8 @@ LRESULT CLFrameWnd::Command(WPARAM wParam, LPARAM lParam)
 
 void CLFrameWnd::DropFiles(HDROP drop)
 {
-    CLWindow2* input = main_window ? main_window->Input() : nullptr;
-    if (input && g_drop_handler) {
-        g_drop_handler(*input, drop);
+    if (CLWindow2* input = main_window ? main_window->Input() : nullptr) {
+        input->DropFiles(drop);
         return;
     }
     DragFinish(drop);

@@ -2,16 +2,16 @@
 // The frame window: the program's only top-level window. It carries the menu bar, receives every
 // command of the menus, the accelerators, the toolbar and the panes' popup menus, and owns the
 // toolbar window at the top, the main window in the middle and the status bar at the bottom. It
-// handles exit itself, hands the program-level commands and dropped files to their handlers, and
-// passes every other command to the main window. When its window is destroyed it stores its
-// placement; after every message it keeps the menu and the toolbar buttons in step.
+// handles exit itself, hands the program-level commands to their handlers and dropped files to
+// the input window, and passes every other command to the main window. When its window is
+// destroyed it stores its placement; after every message it keeps the menu and the toolbar
+// buttons in step.
 #include "platform/windows.h"
 #include "ui/CLWnd.h"
 
 class CLMainWindow;
 class CLStatusWindow;
 class CLToolBarWnd;
-class CLWindow2;
 
 class CLFrameWnd : public CLWnd {
 public:
@@ -42,14 +42,10 @@ public:
     using COMMAND_HANDLER = void (*)(CLFrameWnd& frame, UINT command);
     static void SetCommandHandler(UINT command, COMMAND_HANDLER handler);
 
-    // Files dropped onto the frame go to the input window's dropped-files operation, installed the
-    // same way; it owns the drop handle from then on and releases it. Without a handler, or
-    // without the input window, the handle is released here.
-    using DROP_HANDLER = void (*)(CLWindow2& input, HDROP drop);
-    static void SetDropHandler(DROP_HANDLER handler);
-
 private:
     LRESULT Command(WPARAM wParam, LPARAM lParam);
+    // The input window loads the files and releases the handle; without it the handle is
+    // released here.
     void DropFiles(HDROP drop);
     // Writes "x", "y", "w", "h" of the restored rectangle, "f1" and "cur".
     void SavePlacement();

@@ -3,7 +3,6 @@
 #include "app/CLStatusWindow.h"
 #include "app/CLToolBarWnd.h"
 #include "app/CLToolbar.h"
-#include "platform/shellapi.h"
 #include "platform/toolbar.h"
 #include "program_fixture.h"
 
@@ -21,31 +20,12 @@ std::vector<COMMAND_SEEN>& Seen()
 void RecordOutputCommand(CLWindow1& window, UINT command) { Seen().push_back({&window, command}); }
 void RecordProgramCommand(CLFrameWnd& frame, UINT command) { Seen().push_back({&frame, command}); }
 
-std::vector<std::string>& Dropped()
-{
-    static std::vector<std::string> dropped;
-    return dropped;
-}
-const CLWindow2* g_drop_target = nullptr;
-void RecordDrop(CLWindow2& input, HDROP drop)
-{
-    g_drop_target = &input;
-    const UINT count = DragQueryFileA(drop, DRAG_QUERY_COUNT, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        char path[4096];
-        if (DragQueryFileA(drop, i, path, sizeof path)) Dropped().push_back(path);
-    }
-    DragFinish(drop);
-}
-
 class FrameWindowTest : public ProgramTest {
 protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
         Seen().clear();
-        Dropped().clear();
-        g_drop_target = nullptr;
         WriteSettings("[Window]\ntrack_out=4\ntrack_in=4\n");
     }
     void TearDown() override
@@ -53,7 +33,6 @@ protected:
         for (UINT command : {ID_TRACK_VOLUME, ID_CLIP_DELETE}) CLWindow1::SetCommandHandler(command, nullptr);
         for (UINT command : {ID_HELP_ABOUT, ID_HELP_README, ID_FILE_SETTINGS})
             CLFrameWnd::SetCommandHandler(command, nullptr);
-        CLFrameWnd::SetDropHandler(nullptr);
         ProgramTest::TearDown();
     }
     // A child's rectangle in the frame's client coordinates.
@@ -311,12 +290,14 @@ TEST_F(FrameWindowTest, SystemColourChangeRefreshesTheColourTable)
 TEST_F(FrameWindowTest, FilesDroppedOnTheFrameGoToTheInputWindow)
 {
     Start();
-    CLFrameWnd::SetDropHandler(RecordDrop);
     const std::vector<std::string> files = {dir.file("a.wav"), dir.file("b.wav")};
-    for (const std::string& f : files) WriteFileBytes(f, BuildPcmWav(1, 8000, 8, {128}));
+    for (const std::string& f : files) WriteFileBytes(f, BuildPcmWav(1, 8000, 8, {128, 128}));
+    // Dropped over the output pane: the frame takes every drop.
     ASSERT_TRUE(layer_test::DropFiles(Output().Window(), files, POINT{100, 60}));
     layer_test::Pump();
-    EXPECT_EQ(g_drop_target, &Input());
-    EXPECT_EQ(Dropped(), files);
+    EXPECT_EQ(g_track_data.sources[0].path, files[0]);
+    EXPECT_EQ(g_track_data.sources[1].path, files[1]);
+    EXPECT_EQ(g_track_data.sources[1].frame_count, 2);
+    g_program.modified = false;
     CloseAndEnd();
 }
