@@ -100,11 +100,11 @@ void DrawHeaderButton(HDC dc, const PAINT_TOOLS& tools, int y0, int b, bool flag
 
 // The row's frame, drawn over its clips: the header of a track, or the face colour for a row
 // past the last track.
-void DrawRowFrame(HDC dc, const PAINT_TOOLS& tools, int32_t row, int y0, int right)
+void DrawRowFrame(HDC dc, const PAINT_TOOLS& tools, int64_t row, int y0, int right)
 {
     const bool is_track = row >= 0 && row < g_track_data.track_count();
     if (is_track)
-        DrawRowNumber(dc, tools.font, row, y0, Colour(COLOUR_ACTIVE_TEXT));
+        DrawRowNumber(dc, tools.font, static_cast<int32_t>(row), y0, Colour(COLOUR_ACTIVE_TEXT));
     else
         Fill(dc, LEFT_MARGIN, y0, right, y0 + ROW_HEIGHT, tools.face_brush);
 
@@ -314,9 +314,10 @@ void CLWindow1::RepaintTracks()
         HorizontalLine(dc, 0, client.right, RULER_HEIGHT - 1, tools.shadow_brush);
         VerticalLine(dc, LEFT_MARGIN - 1, RULER_HEIGHT, client.bottom, tools.shadow_brush);
         HGDIOBJ old_pen = SelectObject(dc, tools.shadow);
-        int32_t row = view.top_row;
+        int64_t row = view.top_row;
         for (int y0 = RULER_HEIGHT; y0 < client.bottom; y0 += ROW_HEIGHT, ++row) {
-            if (row >= 0 && row < g_track_data.track_count()) DrawTrackRow(dc, tools, view, row, y0, client);
+            if (row >= 0 && row < g_track_data.track_count())
+                DrawTrackRow(dc, tools, view, static_cast<int32_t>(row), y0, client);
             DrawRowFrame(dc, tools, row, y0, client.right);
         }
         SelectObject(dc, old_pen);
