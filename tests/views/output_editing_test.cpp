@@ -294,6 +294,36 @@ TEST_F(OutputEditingTest, RightPressSelectsAndOpensThePopupMenu)
     EXPECT_EQ(layer_test::PopupRecords().size(), 3u);
 }
 
+struct HANDLED_COMMAND {
+    CLWindow1* window = nullptr;
+    UINT command = 0;
+    POINT popup_point;
+};
+HANDLED_COMMAND g_handled;
+
+TEST_F(OutputEditingTest, RoutedCommandsReachTheirInstalledHandlers)
+{
+    CLWindow1::SetCommandHandler(ID_CLIP_DELETE, [](CLWindow1& window, UINT command) {
+        g_handled = HANDLED_COMMAND{&window, command, window.PopupPoint()};
+    });
+    g_handled = HANDLED_COMMAND{};
+    layer_test::AnswerPopupMenu(0);
+    Click(280, 50, 2);
+    // The menu posts the chosen command to the frame, which passes it down; here it is sent.
+    EXPECT_EQ(SendMessageA(Out(), WM_COMMAND, MAKEWPARAM(ID_CLIP_DELETE, 0), 0), 0);
+    EXPECT_EQ(g_handled.window, output.get());
+    EXPECT_EQ(g_handled.command, static_cast<UINT>(ID_CLIP_DELETE));
+    EXPECT_EQ(g_handled.popup_point.x, 280);
+    EXPECT_EQ(g_handled.popup_point.y, 50);
+
+    // Without a handler a routed command does nothing, and is still answered with 0.
+    CLWindow1::SetCommandHandler(ID_CLIP_DELETE, nullptr);
+    g_handled = HANDLED_COMMAND{};
+    EXPECT_EQ(SendMessageA(Out(), WM_COMMAND, MAKEWPARAM(ID_CLIP_DELETE, 0), 0), 0);
+    EXPECT_EQ(g_handled.window, nullptr);
+    EXPECT_EQ(Clips(0).size(), 2u);
+}
+
 TEST_F(OutputEditingTest, DeleteKeyReachesTheOutputWindowFromAnotherWindow)
 {
     HWND input = CreateWindowExA(0, TEST_FORWARD_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 320, 400, 100, frame,
