@@ -136,9 +136,24 @@ TEST_F(OutputDialogTest, TheControlsStartFromTheSavedKeysAndTheContentLength)
     }
 }
 
-TEST_F(OutputDialogTest, TheTwoRadioGroupsAreIndependent)
+TEST_F(OutputDialogTest, TheTemplateLaysOutInDialogUnitsAndItsRadioGroupsAreIndependent)
 {
     Show(1000, [](CLDl2&, DIALOG_SCRIPT& s) {
+        // The dialog font gives 7 x 13 pixels of base units: 206 x 124 units are 361 x 202 pixels,
+        // and "1 ch" at 108, 20, 32 x 12 units lies at 189, 33 (32.5 rounded), 56 x 20 (19.5).
+        RECT client{};
+        GetClientRect(s.Dialog(), &client);
+        EXPECT_EQ(client.right, 361);
+        EXPECT_EQ(client.bottom, 202);
+        RECT mono{};
+        GetWindowRect(s.Item(IDC_OUTPUT_MONO), &mono);
+        POINT origin{0, 0};
+        ClientToScreen(s.Dialog(), &origin);
+        EXPECT_EQ(mono.left - origin.x, 189);
+        EXPECT_EQ(mono.top - origin.y, 33);
+        EXPECT_EQ(mono.right - mono.left, 56);
+        EXPECT_EQ(mono.bottom - mono.top, 20);
+
         s.Click(IDC_OUTPUT_STEREO);
         EXPECT_FALSE(s.Checked(IDC_OUTPUT_MONO));
         EXPECT_TRUE(s.Checked(IDC_OUTPUT_8BIT));
