@@ -15,7 +15,8 @@ public:
     //   WM_INITDIALOG  the title from the caption when it is set; ch0 (129) and ch1 (130) at
     //                  trunc(500 - volume × 100) on 0 .. 500, so a volume above 5.00 starts at the
     //                  top and one below 0 at the bottom; 131 at trunc(volume_reserved × 100) on
-    //                  -100 .. 100
+    //                  -100 .. 100. A value from a damaged file that is not a number counts as
+    //                  position 0 (the top of a volume slider, the middle of 131)
     //   WM_COMMAND 1   volume0 = (500 - position of 129) × 0.01, volume1 likewise from 130,
     //                  volume_reserved = position of 131 × 0.01; then OK (result 1)
     // Cancel, Escape and the close box end with 0 and write nothing.
