@@ -13,7 +13,6 @@ namespace {
 constexpr char WINDOW_CLASS[] = "wndclass_sonabind";
 constexpr DWORD GRAPH_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr int INITIAL_SIZE = 100;
-constexpr double INITIAL_RANGE = 3.0;
 // The dialog offers 1 to 9; beyond a hundred the grid would be a solid block of lines.
 constexpr double RANGE_MAX = 100.0;
 constexpr int DATA_INSET = 5;    // the data area lies this far inside each edge
@@ -44,7 +43,6 @@ CLVolumGraph::CLVolumGraph(HWND parent_window, int id, HINSTANCE instance)
     : CLWnd(parent_window, WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, GRAPH_STYLE,
             reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), instance, WS_EX_CLIENTEDGE)
 {
-    range = INITIAL_RANGE;
 }
 
 CLVolumGraph::~CLVolumGraph() { ReleaseOffScreen(&picture); }
