@@ -273,7 +273,7 @@ void CLMainWindow::SetProjectTitle(const char* path)
 
 bool CLMainWindow::ConfirmDiscard()
 {
-    if (!ReadConfirmChange(g_program.settings_path) || !g_program.modified) return true;
+    if (!ReadConfirmChange(g_program) || !g_program.modified) return true;
     const int answer = MessageBoxA(FrameWindow(), DISCARD_QUESTION, PRODUCT_NAME, MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer == IDCANCEL) return false;
     // Even a titled project goes through the chooser, so cancelling it cancels the discard.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CLFrameWnd.h"
+#include "app/app_commands.h"
 #include "app/program_globals.h"
 #include "platform/winbase.h"
 #include "resources/program_resources.h"
@@ -50,6 +51,8 @@ bool StartProgram(HINSTANCE instance, int show_mode, const std::string& program_
     // A folder that is gone leaves the current directory as it was.
     if (!placement.cur.empty()) (void)SetCurrentDirectoryA(placement.cur.c_str());
 
+    // The windows find their commands' handlers in place from their first message on.
+    InstallProgramCommands();
     auto* frame = new CLFrameWnd(placement.x, placement.y, placement.w, placement.h, menu);
     if (!frame->Window()) {
         delete frame;

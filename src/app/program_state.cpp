@@ -45,6 +45,9 @@ void InitProgramState(PROGRAM_STATE* state, TRACK_DATA_CLASS* model, const std::
     if (model != nullptr) model->ResetProject();
     state->project_path.clear();
     state->modified = false;
+    // A new run reads its choices from the settings file again.
+    state->settings_confirmed = false;
+    state->confirmed_change = false;
     for (int i = 0; i < RATE_COUNT; ++i) state->rates[i] = SAMPLE_RATES[i];
     state->settings_path = SettingsPathFor(program_path);
     const std::string& path = state->settings_path;
@@ -64,15 +67,22 @@ void RefreshColours(PROGRAM_STATE* state, const SYSTEM_COLOURS& system) {
     const std::string& path = state->settings_path;
     COLOUR* c = state->colours;
     c[COLOUR_FACE] = system.button_face;
-    c[COLOUR_DATA_BACK] = ReadColour(path, "c2", COLOUR_DEFAULT_DATA_BACK);
-    c[COLOUR_TRACK] = ReadColour(path, "c3", COLOUR_DEFAULT_TRACK);
-    c[COLOUR_DATA] = ReadColour(path, "c1", COLOUR_DEFAULT_DATA);
+    if (state->settings_confirmed) {
+        c[COLOUR_DATA] = state->confirmed_colours[0];
+        c[COLOUR_DATA_BACK] = state->confirmed_colours[1];
+        c[COLOUR_TRACK] = state->confirmed_colours[2];
+        c[COLOUR_SELECTION] = state->confirmed_colours[3];
+    } else {
+        c[COLOUR_DATA_BACK] = ReadColour(path, "c2", COLOUR_DEFAULT_DATA_BACK);
+        c[COLOUR_TRACK] = ReadColour(path, "c3", COLOUR_DEFAULT_TRACK);
+        c[COLOUR_DATA] = ReadColour(path, "c1", COLOUR_DEFAULT_DATA);
+        c[COLOUR_SELECTION] = ReadColour(path, "c4", COLOUR_DEFAULT_SELECTION);
+    }
     c[COLOUR_SHADOW] = system.button_shadow;
     c[COLOUR_ACTIVE_TEXT] = system.button_text;
     c[COLOUR_INACTIVE_TEXT] = system.button_text;
     c[COLOUR_HIGHLIGHT] = system.highlight_text;
     c[COLOUR_RED] = COLOUR_PURE_RED;
-    c[COLOUR_SELECTION] = ReadColour(path, "c4", COLOUR_DEFAULT_SELECTION);
     c[COLOUR_GRAPH_FACE] = system.button_face;
 }
 
@@ -119,6 +129,10 @@ bool ReadConfirmChange(const std::string& settings_path) {
     return ReadSettingInt(settings_path, SETTINGS_WINDOW, "change", 0) != 0;
 }
 
+bool ReadConfirmChange(const PROGRAM_STATE& state) {
+    return state.settings_confirmed ? state.confirmed_change : ReadConfirmChange(state.settings_path);
+}
+
 bool WriteSettingsDialogKeys(const std::string& settings_path, COLOUR data, COLOUR data_back,
                              COLOUR track, COLOUR selection, int32_t display_ms, bool confirm_change) {
     const std::string& p = settings_path;
@@ -129,6 +143,23 @@ bool WriteSettingsDialogKeys(const std::string& settings_path, COLOUR data, COLO
     ok = WriteSettingInt(p, SETTINGS_WINDOW, "dt", display_ms) && ok;
     ok = WriteSettingInt(p, SETTINGS_WINDOW, "change", confirm_change ? 1 : 0) && ok;
     return ok;
+}
+
+bool ApplySettingsDialog(PROGRAM_STATE* state, TRACK_DATA_CLASS* model, const COLOUR colours[4], int32_t display_ms,
+                         bool confirm_change) {
+    if (state == nullptr || colours == nullptr) return false;
+    const COLOUR_INDEX slots[4] = {COLOUR_DATA, COLOUR_DATA_BACK, COLOUR_TRACK, COLOUR_SELECTION};
+    for (int i = 0; i < 4; ++i) {
+        // The top byte of a colour is always 0, as when the key is read back.
+        state->confirmed_colours[i] = colours[i] & 0x00FFFFFFu;
+        state->colours[slots[i]] = state->confirmed_colours[i];
+    }
+    state->confirmed_change = confirm_change;
+    state->settings_confirmed = true;
+    state->display_interval_ms = LimitDisplayInterval(display_ms);
+    if (model != nullptr) model->display_interval_ms = state->display_interval_ms;
+    const COLOUR* kept = state->confirmed_colours;
+    return WriteSettingsDialogKeys(state->settings_path, kept[0], kept[1], kept[2], kept[3], display_ms, confirm_change);
 }
 
 int32_t RateIndexFor(int32_t rate_hz) {

@@ -51,6 +51,12 @@ struct PROGRAM_STATE {
     COLOUR colours[COLOUR_COUNT] = {};
     std::string project_path;
     bool modified = false;
+    // What the settings dialog last confirmed, held for the rest of the session: the settings
+    // file may not be writable, and the keys "change" and "c1" .. "c4" are otherwise read again
+    // from it each time they are needed.
+    bool settings_confirmed = false;
+    bool confirmed_change = false;
+    COLOUR confirmed_colours[4] = {};  // data, data background, track, selection
 };
 
 // The settings path of a program path: the extension of its file name replaced by ".ini", or
@@ -65,9 +71,10 @@ std::string SettingsPathFor(const std::string& program_path);
 void InitProgramState(PROGRAM_STATE* state, TRACK_DATA_CLASS* model, const std::string& program_path,
                       const SYSTEM_COLOURS& system);
 
-// Fills the colour table: "c1" to "c4" read again from the settings file, the system colours,
-// and the constant red. A stored colour keeps only its low 24 bits (the top byte of a colour
-// is always 0).
+// Fills the colour table: "c1" to "c4" read again from the settings file (or, once the settings
+// dialog has been confirmed in this session, the colours it confirmed), the system colours, and
+// the constant red. A stored colour keeps only its low 24 bits (the top byte of a colour is
+// always 0).
 void RefreshColours(PROGRAM_STATE* state, const SYSTEM_COLOURS& system);
 
 // ---- Settings keys -------------------------------------------------------------------------
@@ -117,12 +124,22 @@ bool WriteViewZoom(const std::string& settings_path, const char* key, double sca
 
 // "change": nonzero (default 0) asks before a modified project is discarded.
 bool ReadConfirmChange(const std::string& settings_path);
+// "change" as the program uses it: the settings dialog's choice once it has been confirmed in
+// this session, otherwise the key read from state's settings file now.
+bool ReadConfirmChange(const PROGRAM_STATE& state);
 
 // The keys the confirmed settings dialog writes, in this order: "c1" data, "c2" data
 // background, "c3" track, "c4" selection, "dt" display_ms as entered (even below 0), "change"
 // as 1 or 0. False when any failed.
 bool WriteSettingsDialogKeys(const std::string& settings_path, COLOUR data, COLOUR data_back,
                              COLOUR track, COLOUR selection, int32_t display_ms, bool confirm_change);
+
+// What a confirmed settings dialog changes: the four colours into the colour table, the display
+// interval (display_ms brought to 0 when below 0) into the state and the model, the choices kept
+// for the session, and the keys written as WriteSettingsDialogKeys does. The overviews are left
+// to the caller. False when a key could not be written; the values in memory hold regardless.
+bool ApplySettingsDialog(PROGRAM_STATE* state, TRACK_DATA_CLASS* model, const COLOUR colours[4], int32_t display_ms,
+                         bool confirm_change);
 
 // Section "fmt": the WAVE output dialog's choices.
 struct OUTPUT_FORMAT_SETTINGS {
