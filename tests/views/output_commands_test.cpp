@@ -260,6 +260,9 @@ TEST_F(OutputCommandsTest, CopyOrMoveLandsOnAFreeSpanOrBeeps)
         {"negative time lands at 0", "2", "-5.000", false, false, {1000, 6000}, {3000}, {0}, 0, 0},
         {"track past the last", "3", "0.000", false, true, {1000, 6000}, {3000}, {}, 0, 0},
         {"negative track", "-1", "0.000", true, true, {1000, 6000}, {3000}, {}, 0, 0},
+        // Positions are int32 ms: 2147482000 + 1000 fits below 2147483647, 2147483000 + 1000 does not.
+        {"ending just inside the range", "2", "2147482.000", false, false, {1000, 6000}, {3000}, {2147482000}, 0, 0},
+        {"ending past the range", "2", "2147483.000", false, true, {1000, 6000}, {3000}, {}, 0, 0},
     };
     for (const auto& row : rows) {
         Arrange();
@@ -309,6 +312,8 @@ TEST_F(OutputCommandsTest, ContinuousCopyOffersTheMinimumIntervalAndSkipsCopiesT
         {"below the minimum", 1234, "1.240", "3", "1.239", false, {500}},
         {"no copies", 1000, "1.000", "0", nullptr, false, {500}},
         {"interval 0", 1000, "1.000", "3", "0", false, {500}},
+        // 500 + 3 × 10^9 lies past the int32 range of positions.
+        {"copies stop at the last position", 1000, "1.000", "5", "1000000.000", true, {500, 1000000500, 2000000500}},
     };
     for (const auto& row : rows) {
         for (TRACK_ENTRY& track : g_track_data.tracks) track.clips.clear();
@@ -376,6 +381,8 @@ TEST_F(OutputCommandsTest, ShiftsMoveTheEarliestClipToAPositionOrByAnAmountNever
         {"track 1 to position 0", ID_TRACK_SHIFT, TRACK_Y[1], "ﾄﾗｯｸﾃﾞｰﾀｼﾌﾄ (Track:1)", "3.000", false, "0", {1000, 6000}, {0}},
         // The earliest start of all is X's 1000 ms.
         {"all back by 3 s stops at 0", ID_ALL_SHIFT, TRACK_Y[2], "全てのﾃﾞｰﾀｼﾌﾄ", "1.000", true, "-3.000", {0, 5000}, {2000}},
+        // The latest end, 7000 ms, may go up to 2147483647: by 2147476647 at most.
+        {"track 0 on by more than positions hold", ID_TRACK_SHIFT, TRACK_Y[0], "ﾄﾗｯｸﾃﾞｰﾀｼﾌﾄ (Track:0)", "1.000", true, "2147483.000", {2147477647, 2147482647}, {3000}},
         {"all to 0.25 s", ID_ALL_SHIFT, TRACK_Y[2], "全てのﾃﾞｰﾀｼﾌﾄ", "1.000", false, "0.250", {250, 5250}, {2250}},
     };
     for (const auto& row : rows) {
@@ -448,6 +455,20 @@ TEST_F(OutputCommandsTest, DeleteAllOfATrackLeavesNothingHighlighted)
     EXPECT_EQ(Positions(1), (std::vector<int32_t>{3000}));
     Place(0, MakeClip(source, 0, 0, 1000));
     EXPECT_EQ(g_track_data.sel_track, -1);
+}
+
+TEST_F(OutputCommandsTest, CommandsThatRemoveClipsWaitForTheDragToEnd)
+{
+    layer_test::AnswerPopupMenu(0);
+    Click(90, TRACK_Y[0], 2);  // the popup point on X
+    layer_test::MousePress(Out(), 340, TRACK_Y[0]);  // a drag of Y begins
+    layer_test::MouseMove(Out(), 345, TRACK_Y[0]);
+    layer_test::Pump();
+    ASSERT_TRUE(output->Drag().dragging);
+    for (UINT command : {ID_CLIP_DELETE, ID_TRACK_CLEAR}) SendMessageA(Out(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    EXPECT_EQ(Positions(0), (std::vector<int32_t>{1000, 6000}));
+    layer_test::MouseRelease(Out(), 345, TRACK_Y[0]);
+    layer_test::Pump();
 }
 
 TEST_F(OutputCommandsTest, TrackVolumeFollowsTheSwapFlagAndMasterVolumeIsAsItIs)
