@@ -29,7 +29,13 @@ double ReadDecimalText(const std::string& text)
     return end == text.c_str() ? 0.0 : value;
 }
 
-int32_t SecondsTextToMs(const std::string& text) { return TruncToInt32(std::ceil(ReadDecimalText(text) * 1000)); }
+double CeilToWholeMs(double ms)
+{
+    const double nearest = std::round(ms);
+    return std::fabs(ms - nearest) < 1e-6 ? nearest : std::ceil(ms);
+}
+
+int32_t SecondsTextToMs(const std::string& text) { return TruncToInt32(CeilToWholeMs(ReadDecimalText(text) * 1000)); }
 
 std::string FormatFixed(double value, int decimals)
 {

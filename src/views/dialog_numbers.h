@@ -9,8 +9,13 @@
 // does not belong to the number. A text without a number reads as 0.
 double ReadDecimalText(const std::string& text);
 
-// A time typed in seconds, in whole milliseconds: ceil(seconds × 1000), so a fourth decimal goes
-// up to the next millisecond and a small negative time goes to 0. Clamped to int32; NaN gives 0.
+// ceil(ms), except that a value within a millionth of a whole number counts as that number:
+// typed decimals are not exact in binary, and 2.007 × 1000 = 2007.0000000000002 must give 2007.
+double CeilToWholeMs(double ms);
+
+// A time typed in seconds, in whole milliseconds: CeilToWholeMs(seconds × 1000), so a fourth
+// decimal goes up to the next millisecond and a small negative time goes to 0. Clamped to int32;
+// NaN gives 0.
 int32_t SecondsTextToMs(const std::string& text);
 
 // value with exactly `decimals` (0 .. 20) digits after the point, rounded as "%.*f" rounds.

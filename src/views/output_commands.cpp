@@ -16,6 +16,7 @@
 #include "views/CLDl7.h"
 #include "views/CLWindow1.h"
 #include "views/clip_selection.h"
+#include "views/dialog_numbers.h"
 #include "views/dialog_params.h"
 #include "views/view_geometry.h"
 #include "views/volume_params.h"
@@ -313,8 +314,7 @@ int64_t IntervalSecondsToMs(double seconds)
     if (!(seconds > 0.0)) return 0;
     const double ms = seconds * 1000;
     if (!(ms < static_cast<double>(LONGEST_STEP_MS))) return LONGEST_STEP_MS;
-    const double nearest = std::round(ms);
-    return static_cast<int64_t>(std::fabs(ms - nearest) < 1e-6 ? nearest : std::ceil(ms));
+    return static_cast<int64_t>(CeilToWholeMs(ms));
 }
 
 void InstallOutputCommands()

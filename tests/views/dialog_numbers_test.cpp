@@ -31,6 +31,8 @@ TEST(DialogNumbers, SecondsTextReadsAsCeilingMilliseconds)
         {"1e1", 10000},
         {"0.001", 1},
         {"2.345", 2345},
+        {"2.007", 2007},      // 2007.0000000000002 in binary: still 2007, not 2008
+        {"1.0000001", 1001},  // 1000.0001 is a real fraction and goes up
         {"nan", 0},
         {"1e30", std::numeric_limits<int32_t>::max()},  // clamped
         {"-1e30", std::numeric_limits<int32_t>::min()},
