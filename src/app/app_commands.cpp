@@ -15,6 +15,7 @@
 #include "views/CLWindow1.h"
 #include "views/CLWindow2.h"
 #include "views/dialog_params.h"
+#include "views/output_commands.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void InstallProgramCommands()
         CLFrameWnd::SetCommandHandler(command, ProgramCommand);
     CLWindow1::SetCommandHandler(ID_FILE_OUTPUT, OutputDialogCommand);
     CLWindow2::SetPlayOpener(OpenPlayDialog);
-    // TODO: InstallOutputCommands() from views/output_commands.h, once the popup commands land.
+    InstallOutputCommands();
 }
 
 void RunSettingsCommand(CLFrameWnd& frame)
