@@ -208,4 +208,37 @@ TEST_F(ProgramCommandsTest, TheReadmeIsHandedToTheDesktopFromBesideTheProgram)
     CloseAndEnd();
 }
 
+TEST_F(ProgramCommandsTest, StartUpWiresTheOutputAndPlayDialogsToTheirCommands)
+{
+    Start();
+    const std::string path = WriteSource("a.wav");
+    ASSERT_TRUE(Input().LoadSourceFile(path, 0));
+    Output().View()->length_ms = 12345;
+    std::string shown_length;
+    layer_test::OnDialog(DIALOG_OUTPUT, [&](DIALOG_SCRIPT& s) {
+        shown_length = s.Text(IDC_OUTPUT_LENGTH);
+        s.Click(IDOK);
+    });
+    Command(ID_FILE_OUTPUT);
+    EXPECT_EQ(shown_length, "12.3");  // 12345 ms as "%.1f" seconds
+
+    std::string shown_bits;
+    layer_test::OnDialog(DIALOG_PLAY, [&](DIALOG_SCRIPT& s) {
+        shown_bits = s.Text(IDC_PLAY_BITS);
+        s.CloseBox();
+    });
+    layer_test::AnswerPopupMenu(ID_SOURCE_PLAY);
+    layer_test::MousePress(Input().Window(), 100, 20 + 35, 2);
+    layer_test::MouseRelease(Input().Window(), 100, 20 + 35, 2);
+    layer_test::Pump();
+    EXPECT_NE(shown_bits.find("16"), std::string::npos) << shown_bits;
+
+    const auto records = layer_test::DialogRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].template_id, DIALOG_OUTPUT);
+    EXPECT_EQ(records[1].template_id, DIALOG_PLAY);
+    for (const auto& record : records) EXPECT_EQ(record.owner, Frame());
+    CloseAndEnd();
+}
+
 }  // namespace
