@@ -30,7 +30,7 @@ void PutLE(std::vector<uint8_t>* out, uint32_t value, int bytes)
         out->push_back(uint8_t(value >> (8 * i)));
 }
 
-// A 16-bit PCM file; frames holds channels values per frame.
+// A 16-bit PCM file; samples holds `channels` values per frame, interleaved.
 bool WriteWav(const std::string& path, int channels, int rate, const std::vector<int16_t>& samples)
 {
     const uint32_t data_bytes = uint32_t(samples.size() * 2);
@@ -54,7 +54,8 @@ bool WriteWav(const std::string& path, int channels, int rate, const std::vector
     return bool(f);
 }
 
-// 2 s of mono 22050 Hz: a 440 Hz tone swelling and fading twice, a shape that reads at a glance.
+// 2 s of mono 22050 Hz: a chord of 220 and 330 Hz swelling and fading twice, a shape that reads at
+// a glance.
 std::vector<int16_t> ToneSamples()
 {
     const int rate = 22050;
@@ -62,20 +63,23 @@ std::vector<int16_t> ToneSamples()
     for (int i = 0; i < 2 * rate; ++i) {
         const double t = double(i) / rate;
         const double swell = std::sin(PI * std::fmod(t, 1.0));
-        s.push_back(int16_t(24000.0 * swell * std::sin(2.0 * PI * 440.0 * t)));
+        s.push_back(int16_t(14000.0 * swell * (std::sin(2.0 * PI * 220.0 * t) + std::sin(2.0 * PI * 330.0 * t))));
     }
     return s;
 }
 
-// 3 s of stereo 44100 Hz: a decaying knock four times a second, the right channel softer.
+// 3 s of stereo 44100 Hz: a burst of noise four times a second, dying away like a drum, the
+// right channel softer. The noise comes from a fixed generator, so every run writes the same file.
 std::vector<int16_t> BeatSamples()
 {
     const int rate = 44100;
+    uint32_t seed = 12345;
     std::vector<int16_t> s;
     for (int i = 0; i < 3 * rate; ++i) {
         const double t = double(i) / rate;
-        const double since = std::fmod(t, 0.25);
-        const double v = 28000.0 * std::exp(-since * 18.0) * std::sin(2.0 * PI * 120.0 * t);
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = double(int32_t(seed >> 16) - 32768) / 32768.0;
+        const double v = 30000.0 * std::exp(-std::fmod(t, 0.25) * 5.0) * noise;
         s.push_back(int16_t(v));
         s.push_back(int16_t(v * 0.5));
     }
