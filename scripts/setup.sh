@@ -7,7 +7,7 @@ packages=(
   libgtest-dev googletest
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
   fonts-ipafont-gothic
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick desktop-file-utils
   sox
 )
 
