@@ -4,10 +4,30 @@
 #include <QFont>
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "platform/win_types.h"
+
+// A rectangle of one pixel buffer that a DC reaches without asking per pixel: device point (x, y)
+// inside visible is bits[(y + dy) * stride + x + dx]. visible lies inside the extent (width x height).
+struct PIXEL_VIEW {
+    uint32_t* bits = nullptr;
+    ptrdiff_t stride = 0;  // pixels from one buffer row to the next
+    int dx = 0;
+    int dy = 0;
+    int width = 0;
+    int height = 0;
+    RECT visible{};
+    // No other target can reach this buffer, so a copy from or into another DC cannot overlap it.
+    bool exclusive = false;
+
+    bool Holds(int64_t x, int64_t y) const {
+        return x >= visible.left && x < visible.right && y >= visible.top && y < visible.bottom;
+    }
+    uint32_t* At(int x, int y) const { return bits + (ptrdiff_t(y) + dy) * stride + (ptrdiff_t(x) + dx); }
+};
 
 // Where a DC's pixels go. Pixels are QImage::Format_RGB32 values (0xffRRGGBB).
 class DC_TARGET {
@@ -28,6 +48,11 @@ public:
         (void)x1;
         return nullptr;
     }
+    // Optional fastest path: when the visible points of the whole extent are exactly one rectangle
+    // of one buffer, that view (PixelAt(x, y) == View()->At(x, y) there and null elsewhere); else
+    // null. Drawing calls ask once per call, since anything done to the surface in between may move
+    // its pixels; the view stays the target's.
+    virtual const PIXEL_VIEW* View() { return nullptr; }
     // Called after drawing so the owner can schedule a screen update.
     virtual void Touched() {}
 };
@@ -45,6 +70,7 @@ public:
     int Height() const override { return height_; }
     uint32_t* PixelAt(int x, int y) override;
     uint32_t* Row(int y, int x0, int x1) override;
+    const PIXEL_VIEW* View() override;
 
 private:
     QImage* image_;
@@ -53,6 +79,7 @@ private:
     RECT clip_;
     int width_;
     int height_;
+    PIXEL_VIEW view_;
 };
 
 // A DC drawing into target (owned by the DC) with the default state: black 1-px pen, white brush,

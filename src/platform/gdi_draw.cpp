@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,30 +33,91 @@ SPAN Clamp(SPAN span, int64_t extent) {
     return SPAN{std::max<int64_t>(span.first, 0), std::min<int64_t>(span.last, extent - 1)};
 }
 
+// Four stores at a time let the compiler use one vector store for them at the project's
+// optimisation level, which a plain loop or std::fill_n does not get.
+void FillPixels(uint32_t* row, int count, uint32_t pixel) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        row[i] = pixel;
+        row[i + 1] = pixel;
+        row[i + 2] = pixel;
+        row[i + 3] = pixel;
+    }
+    for (; i < count; ++i) row[i] = pixel;
+}
+
+// Applies the mix mode to count pixels from row on. Copying the pen is the common case by far
+// and needs no read of the old pixels.
+void MixRun(uint32_t* row, int count, uint32_t pixel, int rop) {
+    switch (rop) {
+    case R2_NOTXORPEN:
+        for (int i = 0; i < count; ++i) row[i] = Mix(R2_NOTXORPEN, pixel, row[i]);
+        break;
+    case R2_MERGEPEN:
+        for (int i = 0; i < count; ++i) row[i] = Mix(R2_MERGEPEN, pixel, row[i]);
+        break;
+    default:
+        FillPixels(row, count, Mix(rop, pixel, 0));
+        break;
+    }
+}
+
 // Paints row y over the inclusive columns of span (clipped to the extent) through the mix mode.
-void PaintRow(DC_TARGET& target, int64_t y, SPAN span, uint32_t pixel, int rop) {
-    if (y < 0 || y >= target.Height()) return;
-    span = Clamp(span, target.Width());
+void PaintRow(DC_PIXELS& pixels, int64_t y, SPAN span, uint32_t pixel, int rop) {
+    if (y < 0 || y >= pixels.Height()) return;
+    span = Clamp(span, pixels.Width());
+    if (pixels.View()) {
+        // A direct view is one rectangle, so what is visible of the span is one run.
+        const RECT& visible = pixels.View()->visible;
+        if (y < visible.top || y >= visible.bottom) return;
+        span = SPAN{std::max<int64_t>(span.first, visible.left), std::min<int64_t>(span.last, visible.right - 1)};
+    }
     if (span.Empty()) return;
     int row_y = static_cast<int>(y);
     int x0 = static_cast<int>(span.first);
     int x1 = static_cast<int>(span.last) + 1;
-    if (uint32_t* row = target.Row(row_y, x0, x1)) {
-        for (int i = 0; i < x1 - x0; ++i) row[i] = Mix(rop, pixel, row[i]);
+    if (uint32_t* row = pixels.Row(row_y, x0, x1)) {
+        MixRun(row, x1 - x0, pixel, rop);
         return;
     }
     for (int x = x0; x < x1; ++x) {
-        if (uint32_t* p = target.PixelAt(x, row_y)) *p = Mix(rop, pixel, *p);
+        if (uint32_t* p = pixels.At(x, row_y)) *p = Mix(rop, pixel, *p);
     }
 }
 
-void PaintColumn(DC_TARGET& target, int64_t x, SPAN span, uint32_t pixel, int rop) {
-    if (x < 0 || x >= target.Width()) return;
-    span = Clamp(span, target.Height());
-    for (int64_t y = span.first; y <= span.last; ++y) {
-        if (uint32_t* p = target.PixelAt(static_cast<int>(x), static_cast<int>(y))) {
+// Paints the inclusive rows and columns of a block (clipped to the extent) through the mix mode.
+void PaintBlock(DC_PIXELS& pixels, SPAN rows, SPAN cols, uint32_t pixel, int rop) {
+    rows = Clamp(rows, pixels.Height());
+    if (const PIXEL_VIEW* view = pixels.View()) {
+        // One rectangle of one buffer: clip once and every row is the same run.
+        const RECT& visible = view->visible;
+        rows = SPAN{std::max<int64_t>(rows.first, visible.top), std::min<int64_t>(rows.last, visible.bottom - 1)};
+        cols = Clamp(cols, pixels.Width());
+        cols = SPAN{std::max<int64_t>(cols.first, visible.left), std::min<int64_t>(cols.last, visible.right - 1)};
+        if (cols.Empty()) return;
+        const int x0 = static_cast<int>(cols.first);
+        const int count = static_cast<int>(cols.last - cols.first + 1);
+        for (int64_t y = rows.first; y <= rows.last; ++y) MixRun(view->At(x0, static_cast<int>(y)), count, pixel, rop);
+        return;
+    }
+    for (int64_t y = rows.first; y <= rows.last; ++y) PaintRow(pixels, y, cols, pixel, rop);
+}
+
+void PaintColumn(DC_PIXELS& pixels, int64_t x, SPAN span, uint32_t pixel, int rop) {
+    if (x < 0 || x >= pixels.Width()) return;
+    span = Clamp(span, pixels.Height());
+    if (const PIXEL_VIEW* direct = pixels.View()) {
+        const PIXEL_VIEW& view = *direct;
+        if (x < view.visible.left || x >= view.visible.right) return;
+        span = SPAN{std::max<int64_t>(span.first, view.visible.top), std::min<int64_t>(span.last, view.visible.bottom - 1)};
+        for (int64_t y = span.first; y <= span.last; ++y) {
+            uint32_t* p = view.At(static_cast<int>(x), static_cast<int>(y));
             *p = Mix(rop, pixel, *p);
         }
+        return;
+    }
+    for (int64_t y = span.first; y <= span.last; ++y) {
+        if (uint32_t* p = pixels.At(x, y)) *p = Mix(rop, pixel, *p);
     }
 }
 
@@ -79,7 +141,7 @@ SPAN Band(int64_t centre, int width) {
 // Each step along the major axis paints one band across it, so a segment touches every pixel once.
 // The minor coordinate is computed directly for each step, which lets the loop skip everything
 // outside the surface.
-void DrawSegment(DC_TARGET& target, int x0, int y0, int x1, int y1, uint32_t pixel, int width,
+void DrawSegment(DC_PIXELS& target, int x0, int y0, int x1, int y1, uint32_t pixel, int width,
                  int rop) {
     int64_t dx = int64_t(x1) - x0;
     int64_t dy = int64_t(y1) - y0;
@@ -114,6 +176,68 @@ void DrawSegment(DC_TARGET& target, int x0, int y0, int x1, int y1, uint32_t pix
 
 bool PenPaints(const GDI_DC& dc) { return dc.pen && !dc.pen->null_paint; }
 
+// Copies count pixels, made opaque as surface pixels must be; the two runs may overlap.
+void CopyRun(uint32_t* to, const uint32_t* from, int count) {
+    const uintptr_t t = reinterpret_cast<uintptr_t>(to);
+    const uintptr_t f = reinterpret_cast<uintptr_t>(from);
+    const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(uint32_t);
+    if (t < f + bytes && f < t + bytes) {
+        std::memmove(to, from, bytes);
+        for (int i = 0; i < count; ++i) to[i] |= OPAQUE_ALPHA;
+        return;
+    }
+    // Four at a time, all read before any is written, lets the compiler use one vector operation
+    // for them at the project's optimisation level.
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t a = from[i];
+        const uint32_t b = from[i + 1];
+        const uint32_t c = from[i + 2];
+        const uint32_t d = from[i + 3];
+        to[i] = a | OPAQUE_ALPHA;
+        to[i + 1] = b | OPAQUE_ALPHA;
+        to[i + 2] = c | OPAQUE_ALPHA;
+        to[i + 3] = d | OPAQUE_ALPHA;
+    }
+    for (; i < count; ++i) to[i] = from[i] | OPAQUE_ALPHA;
+}
+
+// The block of cols x rows at (x, y) lies wholly inside the view's visible rectangle.
+bool BlockVisible(const PIXEL_VIEW& view, int x, int y, int cols, int rows) {
+    return x >= view.visible.left && y >= view.visible.top && int64_t(x) + cols <= view.visible.right &&
+           int64_t(y) + rows <= view.visible.bottom;
+}
+
+// The general copy, for surfaces that may share pixels in ways the direct paths cannot see (two
+// window DCs of one window tree, say): everything is read before anything is written. A zero in
+// the buffer marks a source pixel clipped away (real pixels always carry the opaque top byte).
+void CopyThroughBuffer(DC_PIXELS& out, int dx, int dy, DC_PIXELS& in, int sx, int sy, int cols, int rows) {
+    // Kept between calls so a repaint does not allocate a picture-sized buffer each time.
+    thread_local std::vector<uint32_t> block;
+    const size_t size = static_cast<size_t>(cols) * rows;
+    if (block.size() < size) block.resize(size);
+    for (int j = 0; j < rows; ++j) {
+        uint32_t* line = &block[static_cast<size_t>(j) * cols];
+        if (const uint32_t* row = in.Row(sy + j, sx, sx + cols)) {
+            for (int i = 0; i < cols; ++i) line[i] = row[i] | OPAQUE_ALPHA;
+            continue;
+        }
+        for (int i = 0; i < cols; ++i) {
+            const uint32_t* p = in.At(sx + i, sy + j);
+            line[i] = p ? (*p | OPAQUE_ALPHA) : 0;
+        }
+    }
+    for (int j = 0; j < rows; ++j) {
+        const uint32_t* line = &block[static_cast<size_t>(j) * cols];
+        uint32_t* row = out.Row(dy + j, dx, dx + cols);
+        for (int i = 0; i < cols; ++i) {
+            if (line[i] == 0) continue;
+            uint32_t* p = row ? row + i : out.At(dx + i, dy + j);
+            if (p) *p = line[i];
+        }
+    }
+}
+
 }  // namespace
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
@@ -132,7 +256,8 @@ BOOL LineTo(HDC dc, int x, int y) {
     GDI_DC* target = FindDC(dc);
     if (!target) return FALSE;
     if (PenPaints(*target)) {
-        DrawSegment(*target->target, target->pos_x, target->pos_y, x, y, target->pen->pixel,
+        DC_PIXELS pixels(*target->target);
+        DrawSegment(pixels, target->pos_x, target->pos_y, x, y, target->pen->pixel,
                     target->pen->pen_width, target->rop2);
         target->target->Touched();
     }
@@ -145,8 +270,9 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     GDI_DC* target = FindDC(dc);
     if (!target || !points || count < 2) return FALSE;
     if (PenPaints(*target)) {
+        DC_PIXELS pixels(*target->target);
         for (int i = 1; i < count; ++i) {
-            DrawSegment(*target->target, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y,
+            DrawSegment(pixels, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y,
                         target->pen->pixel, target->pen->pen_width, target->rop2);
         }
         target->target->Touched();
@@ -161,7 +287,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     int64_t r = std::max(left, right);
     int64_t t = std::min(top, bottom);
     int64_t b = std::max(top, bottom);
-    DC_TARGET& surface = *target->target;
+    DC_PIXELS surface(*target->target);
     const int rop = target->rop2;
     const bool outline = PenPaints(*target);
     const int width = outline ? target->pen->pen_width : 1;
@@ -175,12 +301,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     if (r - l >= 1 && b - t >= 1 && target->brush && !target->brush->null_paint) {
         SPAN fill_x{std::max(l + 1, hole_x.first), std::min(r - 2, hole_x.last)};
         SPAN fill_y{std::max(t + 1, hole_y.first), std::min(b - 2, hole_y.last)};
-        fill_y = Clamp(fill_y, surface.Height());
-        if (!fill_x.Empty()) {
-            for (int64_t y = fill_y.first; y <= fill_y.last; ++y) {
-                PaintRow(surface, y, fill_x, target->brush->pixel, rop);
-            }
-        }
+        if (!fill_x.Empty()) PaintBlock(surface, fill_y, fill_x, target->brush->pixel, rop);
     }
     if (outline && r - l >= 1 && b - t >= 1) {
         const uint32_t pixel = target->pen->pixel;
@@ -195,7 +316,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
             }
         }
     }
-    surface.Touched();
+    surface.Target().Touched();
     return TRUE;
 }
 
@@ -211,21 +332,17 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
         paints = !object->null_paint;
     }
     if (!paints || rect->right <= rect->left || rect->bottom <= rect->top) return 1;
-    DC_TARGET& surface = *target->target;
-    SPAN rows = Clamp(SPAN{rect->top, int64_t(rect->bottom) - 1}, surface.Height());
-    for (int64_t y = rows.first; y <= rows.last; ++y) {
-        PaintRow(surface, y, SPAN{rect->left, int64_t(rect->right) - 1}, pixel, R2_COPYPEN);
-    }
-    surface.Touched();
+    DC_PIXELS surface(*target->target);
+    PaintBlock(surface, SPAN{rect->top, int64_t(rect->bottom) - 1}, SPAN{rect->left, int64_t(rect->right) - 1},
+               pixel, R2_COPYPEN);
+    surface.Target().Touched();
     return 1;
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     GDI_DC* target = FindDC(dc);
-    if (!target || x < 0 || y < 0 || x >= target->target->Width() || y >= target->target->Height()) {
-        return CLR_INVALID;
-    }
-    uint32_t* p = target->target->PixelAt(x, y);
+    if (!target) return CLR_INVALID;
+    uint32_t* p = DC_PIXELS(*target->target).At(x, y);
     if (!p) return CLR_INVALID;
     *p = PixelOfColor(color);
     target->target->Touched();
@@ -234,10 +351,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
 
 COLORREF GetPixel(HDC dc, int x, int y) {
     GDI_DC* target = FindDC(dc);
-    if (!target || x < 0 || y < 0 || x >= target->target->Width() || y >= target->target->Height()) {
-        return CLR_INVALID;
-    }
-    uint32_t* p = target->target->PixelAt(x, y);
+    if (!target) return CLR_INVALID;
+    uint32_t* p = DC_PIXELS(*target->target).At(x, y);
     return p ? ColorOfPixel(*p) : CLR_INVALID;
 }
 
@@ -247,8 +362,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     GDI_DC* from = FindDC(source);
     if (!to || !from || rop != SRCCOPY) return FALSE;
     if (width <= 0 || height <= 0) return TRUE;
-    DC_TARGET& out = *to->target;
-    DC_TARGET& in = *from->target;
+    DC_PIXELS out(*to->target);
+    DC_PIXELS in(*from->target);
     // Offsets i, j of the block that land inside both surfaces.
     int64_t i0 = std::max<int64_t>({0, -int64_t(x), -int64_t(source_x)});
     int64_t j0 = std::max<int64_t>({0, -int64_t(y), -int64_t(source_y)});
@@ -257,33 +372,46 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     if (i1 <= i0 || j1 <= j0) return TRUE;
     const int cols = static_cast<int>(i1 - i0);
     const int rows = static_cast<int>(j1 - j0);
-    // Read everything first: source and destination may be the same surface. A zero in the buffer
-    // marks a source pixel clipped away (real pixels always carry the opaque top byte).
-    std::vector<uint32_t> block(static_cast<size_t>(cols) * rows);
-    for (int j = 0; j < rows; ++j) {
-        int sy = static_cast<int>(source_y + j0 + j);
-        int sx = static_cast<int>(source_x + i0);
-        uint32_t* line = &block[static_cast<size_t>(j) * cols];
-        if (const uint32_t* row = in.Row(sy, sx, sx + cols)) {
-            for (int i = 0; i < cols; ++i) line[i] = row[i] | OPAQUE_ALPHA;
-            continue;
+    const int sx = static_cast<int>(source_x + i0);
+    const int sy = static_cast<int>(source_y + j0);
+    const int dx = static_cast<int>(x + i0);
+    const int dy = static_cast<int>(y + j0);
+    const PIXEL_VIEW* out_view = out.View();
+    const PIXEL_VIEW* in_view = in.View();
+    if (out_view && in_view && BlockVisible(*out_view, dx, dy, cols, rows) &&
+        BlockVisible(*in_view, sx, sy, cols, rows)) {
+        // Two rectangles of buffers. When it is one buffer (same stride), going from the last row
+        // up whenever the destination lies further on reads every source row before it is written.
+        const PIXEL_VIEW& o = *out_view;
+        const PIXEL_VIEW& s = *in_view;
+        const bool last_first = reinterpret_cast<uintptr_t>(o.At(dx, dy)) > reinterpret_cast<uintptr_t>(s.At(sx, sy));
+        for (int n = 0; n < rows; ++n) {
+            const int j = last_first ? rows - 1 - n : n;
+            CopyRun(o.At(dx, dy + j), s.At(sx, sy + j), cols);
         }
-        for (int i = 0; i < cols; ++i) {
-            const uint32_t* p = in.PixelAt(sx + i, sy);
-            line[i] = p ? (*p | OPAQUE_ALPHA) : 0;
+    } else if (to != from && ((out_view && out_view->exclusive) || (in_view && in_view->exclusive))) {
+        // One side's buffer is its own, so nothing written can be a pixel still to be read.
+        for (int j = 0; j < rows; ++j) {
+            uint32_t* d = out.Row(dy + j, dx, dx + cols);
+            const uint32_t* s = in.Row(sy + j, sx, sx + cols);
+            if (d && s) {
+                CopyRun(d, s, cols);
+                continue;
+            }
+            for (int i = 0; i < cols; ++i) {
+                const uint32_t* p = s ? s + i : in.At(sx + i, sy + j);
+                if (!p) continue;
+                uint32_t* q = d ? d + i : out.At(dx + i, dy + j);
+                if (q) *q = *p | OPAQUE_ALPHA;
+            }
         }
+    } else {
+        CopyThroughBuffer(out, dx, dy, in, sx, sy, cols, rows);
     }
-    for (int j = 0; j < rows; ++j) {
-        int dy = static_cast<int>(y + j0 + j);
-        int dx = static_cast<int>(x + i0);
-        const uint32_t* line = &block[static_cast<size_t>(j) * cols];
-        uint32_t* row = out.Row(dy, dx, dx + cols);
-        for (int i = 0; i < cols; ++i) {
-            if (line[i] == 0) continue;
-            uint32_t* p = row ? row + i : out.PixelAt(dx + i, dy);
-            if (p) *p = line[i] | OPAQUE_ALPHA;
-        }
-    }
-    out.Touched();
+    out.Target().Touched();
     return TRUE;
+}
+
+void FillRun(DC_PIXELS& pixels, int64_t y, int64_t first, int64_t last, uint32_t pixel) {
+    PaintRow(pixels, y, SPAN{first, last}, pixel, R2_COPYPEN);
 }

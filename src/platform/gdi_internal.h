@@ -62,11 +62,45 @@ struct GDI_DC {
 
 // A new handle for object.
 HGDIOBJ RegisterObject(const GDI_REF& object);
-// The pixel of device point (x, y) when it lies inside the DC's extent and is visible, else null.
-inline uint32_t* PixelIn(DC_TARGET& target, int64_t x, int64_t y) {
-    if (x < 0 || y < 0 || x >= target.Width() || y >= target.Height()) return nullptr;
-    return target.PixelAt(static_cast<int>(x), static_cast<int>(y));
-}
+// A DC's pixels for the length of one drawing call: the extent is read once and, when the target
+// has a direct view, pixels are reached without a virtual call each.
+class DC_PIXELS {
+public:
+    explicit DC_PIXELS(DC_TARGET& target) : target_(target), view_(target.View()) {
+        width_ = view_ ? view_->width : target.Width();
+        height_ = view_ ? view_->height : target.Height();
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The target's direct view, or null.
+    const PIXEL_VIEW* View() const { return view_; }
+    DC_TARGET& Target() { return target_; }
+    // The pixel of device point (x, y) when it lies inside the extent and is visible, else null.
+    uint32_t* At(int64_t x, int64_t y) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
+        if (view_) return view_->Holds(x, y) ? view_->At(static_cast<int>(x), static_cast<int>(y)) : nullptr;
+        return target_.PixelAt(static_cast<int>(x), static_cast<int>(y));
+    }
+    // Pixels x0 <= x < x1 of row y (inside the extent, x0 < x1) when they all lie in one run of one
+    // buffer, else null.
+    uint32_t* Row(int y, int x0, int x1) {
+        if (!view_) return target_.Row(y, x0, x1);
+        const RECT& v = view_->visible;
+        if (y < v.top || y >= v.bottom || x0 < v.left || x1 > v.right) return nullptr;
+        return view_->At(x0, y);
+    }
+
+private:
+    DC_TARGET& target_;
+    const PIXEL_VIEW* view_;
+    int width_;
+    int height_;
+};
+
+// Sets the inclusive columns first..last of row y (clipped to the extent and to what is visible)
+// to pixel, whatever the DC's mix mode.
+void FillRun(DC_PIXELS& pixels, int64_t y, int64_t first, int64_t last, uint32_t pixel);
+
 // The live DC of a handle, or null when stale.
 GDI_DC* FindDC(HDC dc);
 // The live object of a handle, or null when stale (stock objects are always live).

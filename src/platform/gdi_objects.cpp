@@ -19,6 +19,9 @@ struct GDI_STATE {
     uintptr_t next_handle = FIRST_HANDLE;
     std::unordered_map<uintptr_t, GDI_REF> objects;
     std::unordered_map<uintptr_t, std::unique_ptr<GDI_DC>> dcs;
+    // The DC found last; handles are never reused, so only destroying it makes the entry wrong.
+    uintptr_t last_dc_value = 0;
+    GDI_DC* last_dc = nullptr;
     GDI_REF stock[STOCK_COUNT];
     GDI_REF one_pixel_bitmap;
     SYS_COLOR_SOURCE sys_color = nullptr;
@@ -105,6 +108,29 @@ public:
         if (!image || y < 0 || y >= image->height() || x0 < 0 || x1 > image->width()) return nullptr;
         return reinterpret_cast<uint32_t*>(image->scanLine(y)) + x0;
     }
+    const PIXEL_VIEW* View() override {
+        GDI_OBJECT* bitmap = dc_->bitmap.get();
+        if (!bitmap) return nullptr;
+        QImage& image = bitmap->image;
+        // The bits found last time stay valid while the same image data is ours alone: another
+        // bitmap selected, the image replaced or written through QImage, or its data shared with a
+        // copy (which our writes must not reach) all show in the address, the cache key or the
+        // detached state.
+        if (&image != cached_image_ || image.cacheKey() != cached_key_ || !image.isDetached()) {
+            cached_image_ = nullptr;
+            if (image.isNull() || image.depth() != 32) return nullptr;
+            cached_.bits = reinterpret_cast<uint32_t*>(image.bits());
+            cached_.stride = image.bytesPerLine() / 4;
+            cached_.width = image.width();
+            cached_.height = image.height();
+            cached_.visible = RECT{0, 0, cached_.width, cached_.height};
+            // The stock one-pixel bitmap sits in every fresh memory DC at once.
+            cached_.exclusive = !bitmap->stock;
+            cached_image_ = &image;
+            cached_key_ = image.cacheKey();
+        }
+        return &cached_;
+    }
 
 private:
     QImage* Image() const {
@@ -112,6 +138,9 @@ private:
         return &dc_->bitmap->image;
     }
     GDI_DC* dc_;
+    const QImage* cached_image_ = nullptr;
+    qint64 cached_key_ = 0;
+    PIXEL_VIEW cached_;
 };
 
 HDC AddDC(std::unique_ptr<GDI_DC> dc) {
@@ -143,8 +172,14 @@ HGDIOBJ RegisterObject(const GDI_REF& object) {
 
 GDI_DC* FindDC(HDC dc) {
     GDI_STATE& state = State();
-    auto found = state.dcs.find(HandleValue(dc));
-    return found == state.dcs.end() ? nullptr : found->second.get();
+    // Drawing code calls with the same DC many times in a row (a waveform is set pixel by pixel).
+    const uintptr_t value = HandleValue(dc);
+    if (value == state.last_dc_value && value != 0) return state.last_dc;
+    auto found = state.dcs.find(value);
+    if (found == state.dcs.end()) return nullptr;
+    state.last_dc_value = value;
+    state.last_dc = found->second.get();
+    return state.last_dc;
 }
 
 GDI_REF FindObject(HGDIOBJ object) {
@@ -205,6 +240,24 @@ uint32_t* IMAGE_TARGET::Row(int y, int x0, int x1) {
     return reinterpret_cast<uint32_t*>(image_->scanLine(static_cast<int>(iy))) + ix0;
 }
 
+const PIXEL_VIEW* IMAGE_TARGET::View() {
+    if (clip_.right <= clip_.left || clip_.bottom <= clip_.top || width_ <= 0 || height_ <= 0) return nullptr;
+    view_.bits = reinterpret_cast<uint32_t*>(image_->bits());
+    view_.stride = image_->bytesPerLine() / 4;
+    view_.dx = origin_x_;
+    view_.dy = origin_y_;
+    view_.width = width_;
+    view_.height = height_;
+    // The clip in device coordinates, inside the extent.
+    view_.visible = RECT{static_cast<LONG>(std::clamp<int64_t>(int64_t(clip_.left) - origin_x_, 0, width_)),
+                         static_cast<LONG>(std::clamp<int64_t>(int64_t(clip_.top) - origin_y_, 0, height_)),
+                         static_cast<LONG>(std::clamp<int64_t>(int64_t(clip_.right) - origin_x_, 0, width_)),
+                         static_cast<LONG>(std::clamp<int64_t>(int64_t(clip_.bottom) - origin_y_, 0, height_))};
+    // The image belongs to whoever made the target; other targets may share it.
+    view_.exclusive = false;
+    return &view_;
+}
+
 HDC CreateTargetDC(std::unique_ptr<DC_TARGET> target) {
     if (!target) return nullptr;
     auto dc = std::make_unique<GDI_DC>();
@@ -217,6 +270,10 @@ bool DestroyTargetDC(HDC dc) {
     auto found = state.dcs.find(HandleValue(dc));
     if (found == state.dcs.end()) return false;
     ReleaseBitmap(found->second.get());
+    if (state.last_dc_value == found->first) {
+        state.last_dc_value = 0;
+        state.last_dc = nullptr;
+    }
     state.dcs.erase(found);
     return true;
 }

@@ -174,16 +174,14 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
     GDI_DC* target = TextDC(dc);
     if (!target || length < 0 || (!text && length > 0)) return FALSE;
     const GDI_FONT_DATA& font = target->font->font;
-    DC_TARGET& surface = *target->target;
+    DC_PIXELS surface(*target->target);
     const QString string = length > 0 ? QString::fromUtf8(text, length) : QString();
     QFontMetrics metrics(font.qfont);
     const int advance = string.isEmpty() ? 0 : metrics.horizontalAdvance(string);
     const int cell_height = font.ascent + font.descent;
     if (target->bk_mode == OPAQUE && advance > 0) {
         for (int row = 0; row < cell_height; ++row) {
-            for (int col = 0; col < advance; ++col) {
-                if (uint32_t* p = PixelIn(surface, int64_t(x) + col, int64_t(y) + row)) *p = target->bk_pixel;
-            }
+            FillRun(surface, int64_t(y) + row, x, int64_t(x) + advance - 1, target->bk_pixel);
         }
     }
     if (!string.isEmpty()) {
@@ -211,10 +209,10 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
             const uint32_t* line = reinterpret_cast<const uint32_t*>(mask.constScanLine(row));
             for (int col = 0; col < mask.width(); ++col) {
                 if ((line[col] & 0x00ffffffu) == 0) continue;
-                if (uint32_t* p = PixelIn(surface, origin_x + col, origin_y + row)) *p = target->text_pixel;
+                if (uint32_t* p = surface.At(origin_x + col, origin_y + row)) *p = target->text_pixel;
             }
         }
     }
-    surface.Touched();
+    surface.Target().Touched();
     return TRUE;
 }
