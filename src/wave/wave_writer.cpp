@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "wave/byte_order.h"
@@ -84,6 +85,8 @@ bool CreateWaveStream(const char* path, WAVE_STREAM* stream)
     }
     const bool written = WriteSilentWave(file, format, data_bytes);
     if (std::fclose(file) != 0 || !written) {
+        // Its old contents went when it was opened; what is left would claim data it lacks.
+        std::remove(path);
         stream->failed = true;
         return false;
     }

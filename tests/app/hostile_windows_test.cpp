@@ -14,7 +14,6 @@
 #include "program_fixture.h"
 #include "render/CLDl2.h"
 #include "support/guarded_call.h"
-#include "wave/wave_reader.h"
 
 namespace {
 
@@ -463,13 +462,13 @@ TEST_F(HostileWindowsTest, RendersWhoseOutputCannotBeWrittenBeepAndTheSettingsFi
         EXPECT_EQ(code, 0) << row.label << ": " << Describe(code);
         // The settings rewrite failed under the limit: the old file stays whole.
         EXPECT_EQ(ReadFileBytes(settings_path), old_settings) << row.label;
-        // A render that could not be written must not leave a file that claims data it lacks.
+        // A render that could not be written leaves no file that claims data it lacks: the
+        // header's data size (bytes 40 .. 43) must be backed by the bytes after it.
         const Bytes now = ReadFileBytes(row.path);
-        PCM_FORMAT format;
-        const int32_t data = now.empty() ? 0 : ReadWaveInfo(row.path.c_str(), &format);
-        EXPECT_TRUE((row.existing && now == old_output_bytes) || data == 0 ||
-                    static_cast<size_t>(data) + 44 <= now.size())
-            << row.label << ": " << now.size() << " bytes claiming " << data << " bytes of data";
+        if (now.size() >= 44) {
+            const uint32_t claimed = now[40] | now[41] << 8 | now[42] << 16 | static_cast<uint32_t>(now[43]) << 24;
+            EXPECT_LE(claimed, now.size() - 44) << row.label << ": " << now.size() << " bytes";
+        }
     }
     std::error_code ignored;
     std::filesystem::remove(dir.file("new.wav"), ignored);
