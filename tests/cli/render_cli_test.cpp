@@ -346,7 +346,10 @@ TEST_F(RenderExecutable, InterruptStopsTheRenderWithStatus130)
     EXPECT_NE(text.find("interrupted"), std::string::npos) << text;
     const std::vector<uint8_t> file = ReadFileBytes(out);
     ASSERT_EQ(file.size(), static_cast<size_t>(full_size));
-    EXPECT_EQ(file[44], 100) << "the first clip's first frame was rendered";
+    // Each clip lowers frame 0 by 28 from the silence of 128 (100 after one clip, 72 after two...);
+    // how many clips were done before the signal depends on the machine's speed.
+    EXPECT_LT(file[44], 128) << "no clip was rendered before the interrupt";
+    EXPECT_TRUE(file[44] == 0 || (128 - file[44]) % 28 == 0) << int(file[44]);
 }
 
 }  // namespace
