@@ -135,6 +135,62 @@ public:
         return reinterpret_cast<uint32_t*>(w->surface.scanLine(wy)) + wx0;
     }
 
+    // One rectangle of the window's own surface when nothing inside the DC's area is covered: no
+    // visible child in it, no later sibling over it at any level. Then every point PixelAt would
+    // find lies in that surface, and the ancestors' client areas just cut the area down.
+    const PIXEL_VIEW* View() override
+    {
+        WND* w = FromHandle(hwnd_);
+        if (!w || width_ <= 0 || height_ <= 0 || w->surface.isNull() || w->surface.depth() != 32)
+            return nullptr;
+        RECT c = ClientRectInWindow(w);
+        int ox = whole_ ? 0 : c.left, oy = whole_ ? 0 : c.top;
+        RECT area{0, 0, width_, height_};
+        if (has_clip_)
+            area = Intersection(area, clip_);
+        // In window coordinates from here on.
+        area = RECT{area.left + ox, area.top + oy, area.right + ox, area.bottom + oy};
+        RECT client_area = Intersection(area, c);
+        if (!IsEmpty(client_area)) {
+            RECT in_client{client_area.left - c.left, client_area.top - c.top, client_area.right - c.left,
+                           client_area.bottom - c.top};
+            for (const WND* ch : w->children)
+                if (ch->visible && !IsEmpty(Intersection(in_client, ChildRectInParentClient(ch))))
+                    return nullptr;
+        }
+        // Up the ancestors, with (sx, sy) the offset from w's window coordinates to the current one's.
+        int sx = 0, sy = 0;
+        for (const WND* a = w; a->parent && !IsEmpty(area); a = a->parent) {
+            const WND* p = a->parent;
+            RECT in_parent{area.left + a->x, area.top + a->y, area.right + a->x, area.bottom + a->y};
+            if (a->style & WS_CLIPSIBLINGS) {
+                auto it = std::find(p->children.begin(), p->children.end(), a);
+                for (++it; it != p->children.end(); ++it)
+                    if ((*it)->visible && !IsEmpty(Intersection(in_parent, ChildRectInParentClient(*it))))
+                        return nullptr;
+            }
+            RECT pc = ClientRectInWindow(p);
+            in_parent = Intersection(in_parent, RECT{0, 0, pc.right - pc.left, pc.bottom - pc.top});
+            sx += a->x + pc.left;
+            sy += a->y + pc.top;
+            area = RECT{in_parent.left + pc.left, in_parent.top + pc.top, in_parent.right + pc.left,
+                        in_parent.bottom + pc.top};
+        }
+        // Back in w's window coordinates, and inside its surface.
+        area = RECT{area.left - sx, area.top - sy, area.right - sx, area.bottom - sy};
+        area = Intersection(area, RECT{0, 0, w->surface.width(), w->surface.height()});
+        view_.bits = reinterpret_cast<uint32_t*>(w->surface.bits());
+        view_.stride = w->surface.bytesPerLine() / 4;
+        view_.dx = ox;
+        view_.dy = oy;
+        view_.width = width_;
+        view_.height = height_;
+        view_.visible = IsEmpty(area) ? RECT{} : RECT{area.left - ox, area.top - oy, area.right - ox, area.bottom - oy};
+        // Other DCs on this window or its relatives reach the same surfaces.
+        view_.exclusive = false;
+        return &view_;
+    }
+
     void Touched() override
     {
         if (WND* w = FromHandle(hwnd_))
@@ -142,12 +198,20 @@ public:
     }
 
 private:
+    static bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+    static RECT Intersection(const RECT& a, const RECT& b)
+    {
+        return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                    std::min(a.bottom, b.bottom)};
+    }
+
     HWND hwnd_;
     bool whole_;
     bool has_clip_ = false;
     RECT clip_;
     int width_ = 0;
     int height_ = 0;
+    PIXEL_VIEW view_;
 };
 
 QImage& ScreenScratch()

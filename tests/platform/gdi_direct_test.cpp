@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "layer_fixture.h"
 #include "platform/dc_target.h"
 #include "platform/wingdi.h"
 
@@ -270,6 +271,71 @@ TEST_F(GdiDirectTest, ADcDeletedRightAfterDrawingIsStale) {
     EXPECT_EQ(SetPixel(dc, 0, 0, RGB(1, 2, 3)), CLR_INVALID);
     EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
     DeleteObject(bitmap);
+}
+
+// A window DC whose area nothing covers draws like a bitmap of its client size; where a parent's
+// edge or a sibling above hides the window, its pixels stay as they were.
+class WindowDirectTest : public LayerTest {};
+
+TEST_F(WindowDirectTest, WindowDcDrawsLikeABitmapWhereItShows) {
+    enum class KIND { EDGED, PAST_PARENT, UNDER_SIBLING };
+    struct LAYOUT {
+        const char* label;
+        KIND kind;
+        bool (*hidden)(int x, int y);  // client points of the drawn window that do not show
+    };
+    const LAYOUT layouts[] = {
+        {"child with a client edge", KIND::EDGED, [](int, int) { return false; }},
+        // The parent's client ends 8 columns and 6 rows into the child.
+        {"child past its parent's client", KIND::PAST_PARENT, [](int x, int y) { return x >= 8 || y >= 6; }},
+        {"child under a later sibling", KIND::UNDER_SIBLING, [](int x, int y) { return x >= 6 && y >= 3; }},
+    };
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    for (const LAYOUT& layout : layouts) {
+        // Copies and text depend on more than the pixels drawn; the bitmap cases cover them.
+        for (void (*draw)(HDC) : {Lines, Rectangles, Fills, Pixels}) {
+            SCOPED_TRACE(layout.label);
+            HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+            HWND drawn = nullptr;
+            switch (layout.kind) {
+            case KIND::EDGED:
+                drawn = Child(top, 10, 10, WIDTH + 4, HEIGHT + 4, style, WS_EX_CLIENTEDGE);
+                break;
+            case KIND::PAST_PARENT:
+                drawn = Child(Child(top, 0, 0, 30, 20, style), 22, 14, WIDTH, HEIGHT, style);
+                break;
+            case KIND::UNDER_SIBLING:
+                drawn = Child(top, 0, 0, WIDTH, HEIGHT, style);
+                Child(top, 6, 3, 20, 20, style);
+                break;
+            }
+            layer_test::Pump();
+            const QImage before = layer_test::Grab(drawn);
+            RECT all{0, 0, WIDTH, HEIGHT};
+            HDC window = GetDC(drawn);
+            FillRect(window, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            draw(window);
+            ReleaseDC(drawn, window);
+            const QImage after = layer_test::Grab(drawn);
+
+            HDC dc = CreateCompatibleDC(nullptr);
+            HBITMAP bitmap = CreateCompatibleBitmap(dc, WIDTH, HEIGHT);
+            HGDIOBJ old = SelectObject(dc, bitmap);
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            draw(dc);
+            for (int y = 0; y < HEIGHT; ++y) {
+                for (int x = 0; x < WIDTH; ++x) {
+                    const COLORREF expected =
+                        layout.hidden(x, y) ? ColorOfPixel(before.pixel(x, y)) : GetPixel(dc, x, y);
+                    EXPECT_EQ(ColorOfPixel(after.pixel(x, y)), expected) << x << "," << y;
+                }
+            }
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+            DestroyWindow(top);
+        }
+    }
 }
 
 }  // namespace
