@@ -305,8 +305,9 @@ TEST_F(OutputDialogTest, EscapeDuringARunCancelsItWithTheBeepAndTheDialogStays)
                            !IsWindowEnabled(s.Item(IDC_OUTPUT_PLAY)) && !IsWindowEnabled(s.Item(IDC_OUTPUT_BROWSE));
         waited = layer_test::CurrentCursor() == LoadCursorA(nullptr, IDC_WAIT);
         s.Click(IDC_OUTPUT_START);  // disabled: no second run
+        // One Escape only: a second one may arrive after the run has stopped, and then it rightly
+        // closes the dialog.
         s.Key(VK_ESCAPE);
-        s.Key(VK_ESCAPE);  // the run is already stopping: no second beep
         EXPECT_TRUE(Wait(dialog, s));
         stayed_open = s.Open();
         counter_after = s.Text(IDC_OUTPUT_COUNTER);
