@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} >/dev/null
 cmake --build "$build" -j "$(nproc)" --target mixdown_bench >/dev/null
 command -v sox >/dev/null || echo "note: sox is not installed; only our timings will be shown"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/sonabind-bench-XXXXXX")

@@ -82,7 +82,7 @@ for tool in xvfb-run xdotool import; do
 done
 [ -x "$build/src/app/sonabind" ] && [ -x "$build/desktop/sonabind-demo-project" ] || {
   "$top/scripts/setup.sh"
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} > /dev/null
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} > /dev/null
 }
 cmake --build "$build" -j "$(nproc)" --target sonabind sonabind-demo-project > /dev/null
 

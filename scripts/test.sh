@@ -15,5 +15,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-BUILD_DIR="$build-asan" "$top/scripts/build.sh" -DSONABIND_SANITIZE=ON
+# Debug information keeps the sanitizers' reports readable.
+BUILD_TYPE=RelWithDebInfo BUILD_DIR="$build-asan" "$top/scripts/build.sh" -DSONABIND_SANITIZE=ON
 (cd "$build-asan" && ctest --output-on-failure -j "$(nproc)")
