@@ -13,6 +13,7 @@
 #include "ui/ui_helpers.h"
 #include "views/CLWindow1.h"
 #include "views/CLWindow2.h"
+#include "views/view_common.h"
 
 namespace {
 
@@ -311,6 +312,8 @@ void CLMainWindow::OpenProject()
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     const bool read = ReadProject(path.c_str(), &g_track_data, output->View(), input->View());
     if (read) {
+        RepairStoredZoom(output->View());
+        RepairStoredZoom(input->View());
         g_program.modified = false;
         SetProjectTitle(path.c_str());
         RefreshPanes();

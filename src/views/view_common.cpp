@@ -1,6 +1,7 @@
 #include "views/view_common.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -219,4 +220,10 @@ double PointerSeconds(int x, const VIEW_SCALE& view)
 {
     if (!(view.scale > 0.0)) return 0.0;
     return std::max(XToMsExact(x, view) * 0.001, 0.0);
+}
+
+void RepairStoredZoom(VIEW_SCALE* view)
+{
+    if (!(view->scale > 0.0) || !std::isfinite(view->scale)) view->scale = VIEW_SCALE_DEFAULT;
+    if (!(view->saved_scale >= 0.0) || !std::isfinite(view->saved_scale)) view->saved_scale = 0.0;
 }

@@ -59,6 +59,11 @@ enum class VIEW_ZOOM { IN, OUT, SHOW_ALL };
 // left_ms stays. True when the scale changed.
 bool ZoomView(VIEW_SCALE* view, VIEW_ZOOM zoom, int32_t client_right);
 
+// A view record read from a project file: a zoom that is not a positive finite number would leave
+// the view blank with no way to zoom back, so it becomes the default 0.05; a show-all memory that
+// is negative or not a number is dropped (0, show-all off). Other fields stay as stored.
+void RepairStoredZoom(VIEW_SCALE* view);
+
 // The command numbers of one view's zoom items.
 struct VIEW_ZOOM_COMMANDS {
     UINT zoom_in = 0;

@@ -1,6 +1,7 @@
 // The main window: the two panes and the divider between them, the active pane, the discard
 // confirmation, and the project commands with their reports of a failed save or open.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "program_fixture.h"
@@ -329,6 +330,42 @@ TEST_F(MainWindowTest, SavedProjectOpensWithItsRowsTitleAndViews)
     SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE, 0);
     EXPECT_EQ(layer_test::FileChooserRecords().size(), choosers);
     EXPECT_FALSE(g_program.modified);
+    CloseAndEnd();
+}
+
+TEST_F(MainWindowTest, StoredZoomsThatCannotBeShownOpenAtTheDefault)
+{
+    const struct {
+        const char* label;
+        double scale;
+        double saved_scale;
+        double scale_after;
+        double saved_after;
+    } rows[] = {
+        {"zero", 0.0, 0.0, 0.05, 0.0},
+        {"negative, with a negative show-all memory", -1.0, -0.5, 0.05, 0.0},
+        {"not a number", std::nan(""), std::nan(""), 0.05, 0.0},
+        {"infinite", HUGE_VAL, 0.02, 0.05, 0.02},
+        {"a real zoom stays", 0.4, 0.1, 0.4, 0.1},
+    };
+    Start();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        TRACK_DATA_CLASS model;
+        ASSERT_TRUE(model.AddTrack());
+        (void)model.AppendSource(nullptr);
+        VIEW_SCALE view;
+        view.scale = row.scale;
+        view.saved_scale = row.saved_scale;
+        const std::string project = dir.file("zoom.sbp");
+        ASSERT_TRUE(WriteProject(project.c_str(), model, view, view));
+        layer_test::AnswerFileChooser(project);
+        SendMessageA(Frame(), WM_COMMAND, ID_FILE_OPEN, 0);
+        for (const VIEW_SCALE* v : {Output().View(), Input().View()}) {
+            EXPECT_EQ(v->scale, row.scale_after);
+            EXPECT_EQ(v->saved_scale, row.saved_after);
+        }
+    }
     CloseAndEnd();
 }
 
