@@ -222,7 +222,8 @@ void CLWindow2::DrawRow(HDC dc, HFONT font, int32_t row, int top, const RECT& cl
 bool CLWindow2::SelectionSpan(int* xs, int* xe) const
 {
     const WAVE_ENTRY* source = SourceAt(g_track_data.sel_source);
-    if (!source) return false;
+    // A selection of no frames (possible only from a project file) is none: nothing to show or hand over.
+    if (!source || g_track_data.sel_count <= 0) return false;
     const int64_t rate = source->format.sample_rate;
     *xs = SampleToX(g_track_data.sel_first, view, rate);
     *xe = SampleToX(static_cast<int64_t>(g_track_data.sel_first) + g_track_data.sel_count, view, rate);

@@ -491,6 +491,23 @@ TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
     EXPECT_EQ(g_track_data.sel_source, 0);  // the input selection stays for the next drag
 }
 
+TEST_F(InputWindowTest, AStoredSelectionOfNoFramesIsNoSelection)
+{
+    // Only a project file can hold such a selection; a press on it must not hand over a clip of
+    // no length (or of a negative one) but start a new selection.
+    Build();
+    StandardSources();
+    for (const int32_t count : {0, -5}) {
+        SCOPED_TRACE(count);
+        Select(0, 800, count);
+        Press(61, 50);
+        EXPECT_FALSE(int(output->Drag().dragging));
+        EXPECT_TRUE(input->IsSelecting());
+        Release(61, 50);
+        for (const TRACK_ENTRY& track : g_track_data.tracks) EXPECT_EQ(track.clip_count(), 0);
+    }
+}
+
 TEST_F(InputWindowTest, PositionTextGoesToTheFrame)
 {
     Build();
