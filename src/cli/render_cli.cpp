@@ -10,14 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include <unistd.h>
 
 #include "app/program_state.h"
 #include "model/conversions.h"
+#include "model/same_file.h"
 #include "model/track_data.h"
 #include "model/view_scale.h"
 #include "project/project_file.h"
@@ -232,20 +231,6 @@ int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err
     return -1;
 }
 
-std::string LowerAscii(std::string text)
-{
-    for (char& ch : text) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return text;
-}
-
-bool SameExistingFile(const std::string& a, const std::string& b)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error);
-}
-
 // Reads the project without building overviews: the renderer never draws.
 bool LoadProject(const std::string& path, TRACK_DATA_CLASS* model, std::FILE* err)
 {
@@ -372,22 +357,19 @@ void PrintHelp(std::FILE* out)
                out);
 }
 
-// The output must never replace a source or the project itself: compared as the dialog does
-// (letter case ignored), and also by file identity, since a relative or differently spelled
-// path can name the same file.
+// The output must never replace a source or the project itself, whatever spelling names it.
 bool RefuseOutput(const std::string& output, const std::string& project, const TRACK_DATA_CLASS& model,
                   std::FILE* err)
 {
-    const std::string lowered = LowerAscii(output);
     for (int32_t i = 0; i < model.source_count(); ++i) {
         const std::string& source = model.sources[i].path;
         if (source.empty()) continue;
-        if (LowerAscii(source) == lowered || SameExistingFile(source, output)) {
+        if (IsSameFile(source, output)) {
             Fail(err, output, "refused: it is the source file of row " + std::to_string(i));
             return true;
         }
     }
-    if (SameExistingFile(project, output)) {
+    if (IsSameFile(project, output)) {
         Fail(err, output, "refused: it is the project file");
         return true;
     }

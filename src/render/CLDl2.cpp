@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/conversions.h"
+#include "model/same_file.h"
 #include "model/track_data.h"
 #include "render/CLDl5.h"
 #include "render/mixdown.h"
@@ -31,20 +32,10 @@ std::string ItemText(HWND dialog, int id)
     return std::string(text.data());
 }
 
-// Single-byte letters only, as paths are compared for the output name.
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool NamesASource(const TRACK_DATA_CLASS& model, const std::string& path)
 {
-    const std::string wanted = AsciiLower(path);
     for (const WAVE_ENTRY& source : model.sources)
-        if (AsciiLower(source.path) == wanted)
+        if (IsSameFile(source.path, path))
             return true;
     return false;
 }
@@ -210,8 +201,8 @@ void CLDl2::Play()
 void CLDl2::Start()
 {
     const std::string path = ItemText(window, IDC_OUTPUT_FILE);
-    // A source file is never overwritten.
-    if (path.empty() || !model || NamesASource(*model, path)) {
+    // Neither a source nor the open project is ever overwritten.
+    if (path.empty() || !model || NamesASource(*model, path) || IsSameFile(g_program.project_path, path)) {
         MessageBeep(SIMPLE_BEEP);
         return;
     }

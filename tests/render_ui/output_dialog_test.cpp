@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 #include "app/settings_file.h"
 #include "render/CLDl2.h"
@@ -182,16 +183,24 @@ TEST_F(OutputDialogTest, TheLengthShownIsTheLengthRendered)
     EXPECT_EQ(layer_test::BeepCount(), 0);
 }
 
-TEST_F(OutputDialogTest, ASourceNameInAnySpellingAndAnEmptyNameAreRefusedWithABeep)
+TEST_F(OutputDialogTest, ASourceOrTheProjectInAnySpellingAndAnEmptyNameAreRefusedWithABeep)
 {
     AddSource("Voice.wav", 1, 8000, 8, std::vector<int32_t>(800, 200));
+    const std::string project = dir.file("song.sbp");
+    WriteFileBytes(project, {'p', 'r', 'o', 'j'});
+    g_program.project_path = project;
+    ASSERT_EQ(::link(dir.file("Voice.wav").c_str(), dir.file("hard.wav").c_str()), 0);
+    ASSERT_EQ(::symlink(project.c_str(), dir.file("song-link.sbp").c_str()), 0);
     const struct {
         const char* label;
         std::string typed;
     } cases[] = {
         {"empty", ""},
         {"the source itself", dir.file("Voice.wav")},
-        {"other letter case", dir.file("VOICE.WAV")},
+        {"the source through ./", dir.path() + "/./Voice.wav"},
+        {"a hard link to the source", dir.file("hard.wav")},
+        {"the open project", project},
+        {"a link to the open project", dir.file("song-link.sbp")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -206,9 +215,25 @@ TEST_F(OutputDialogTest, ASourceNameInAnySpellingAndAnEmptyNameAreRefusedWithABe
         });
         EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
         EXPECT_EQ(ReadFileBytes(dir.file("Voice.wav")), source_before);
-        EXPECT_TRUE(ReadFileBytes(dir.file("VOICE.WAV")).empty());
+        EXPECT_EQ(ReadFileBytes(project), std::vector<uint8_t>({'p', 'r', 'o', 'j'}));
         EXPECT_EQ(SavedInt("srate"), MISSING);  // a refusal stores nothing
     }
+    g_program.project_path.clear();
+}
+
+TEST_F(OutputDialogTest, AnotherFileWhoseNameDiffersOnlyInLetterCaseIsRendered)
+{
+    AddSource("Voice.wav", 1, 8000, 8, std::vector<int32_t>(800, 200));
+    const std::vector<uint8_t> source_before = ReadFileBytes(dir.file("Voice.wav"));
+    Show(1000, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
+        s.SetText(IDC_OUTPUT_FILE, dir.file("VOICE.WAV"));
+        Render(dialog, s);
+        s.Click(IDOK);
+    });
+    EXPECT_EQ(layer_test::BeepCount(), 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("Voice.wav")), source_before);
+    // 1 s at the default 11025 Hz, 8-bit mono, and the pad byte of an odd-sized chunk
+    EXPECT_EQ(ReadFileBytes(dir.file("VOICE.WAV")).size(), 44u + 11025u + 1u);
 }
 
 TEST_F(OutputDialogTest, TheChoicesAreSavedAfterARunEvenWhenTheFileCannotBeMade)
