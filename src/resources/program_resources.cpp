@@ -17,8 +17,8 @@ constexpr UINT Id(int command) { return static_cast<UINT>(command); }
 // exactly; the tooltips and the status bar are derived from them at run time.
 const MENU_ITEM_RESOURCE FRAME_MENU_ITEMS[] = {
     {0, "ﾌｧｲﾙ(&F)", 0, MF_POPUP},
-    {1, "新規作成(&N)", Id(ID_FILE_NEW), 0},
-    {1, "開く(&O)...", Id(ID_FILE_OPEN), 0},
+    {1, "新規作成(&N)\tCtrl+N", Id(ID_FILE_NEW), 0},
+    {1, "開く(&O)...\tCtrl+O", Id(ID_FILE_OPEN), 0},
     {1, "上書き保存(&S)\tCtrl+S", Id(ID_FILE_SAVE), 0},
     {1, "名前を付けて保存(&A)...", Id(ID_FILE_SAVE_AS), 0},
     {1, "", 0, MF_SEPARATOR},
@@ -26,7 +26,7 @@ const MENU_ITEM_RESOURCE FRAME_MENU_ITEMS[] = {
     {1, "", 0, MF_SEPARATOR},
     {1, "設定(&P)...", Id(ID_FILE_SETTINGS), 0},
     {1, "", 0, MF_SEPARATOR},
-    {1, "終了(&X)", Id(ID_FILE_EXIT), 0},
+    {1, "終了(&X)\tCtrl+Q", Id(ID_FILE_EXIT), 0},
     {0, "表示(&V)", 0, MF_POPUP},
     {1, "出力ｳｲﾝﾄﾞｳ 縮小表示(&S)\tF5", Id(ID_VIEW_OUTPUT_ZOOM_OUT), 0},
     {1, "出力ｳｲﾝﾄﾞｳ 拡大表示(&B)\tF6", Id(ID_VIEW_OUTPUT_ZOOM_IN), 0},
@@ -34,7 +34,7 @@ const MENU_ITEM_RESOURCE FRAME_MENU_ITEMS[] = {
     {1, "入力ｳｲﾝﾄﾞｳ 縮小表示(&D)\tF7", Id(ID_VIEW_INPUT_ZOOM_OUT), 0},
     {1, "入力ｳｲﾝﾄﾞｳ 拡大表示(&U)\tF8", Id(ID_VIEW_INPUT_ZOOM_IN), 0},
     {0, "ﾍﾙﾌﾟ(&H)", 0, MF_POPUP},
-    {1, "ﾍﾙﾌﾟ(&H)", Id(ID_HELP_README), 0},
+    {1, "ﾍﾙﾌﾟ(&H)\tF1", Id(ID_HELP_README), 0},
     {1, "", 0, MF_SEPARATOR},
     {1, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", Id(ID_HELP_ABOUT), 0},
 };
@@ -89,6 +89,11 @@ const ACCEL FRAME_ACCELERATORS[] = {
     {FVIRTKEY, VK_F6, ID_VIEW_OUTPUT_ZOOM_IN},
     {FVIRTKEY, VK_F7, ID_VIEW_INPUT_ZOOM_OUT},
     {FVIRTKEY, VK_F8, ID_VIEW_INPUT_ZOOM_IN},
+    // The keys users bring from other desktop programs.
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'Q', ID_FILE_EXIT},
+    {FVIRTKEY, VK_F1, ID_HELP_README},
 };
 
 const ACCELERATOR_RESOURCE ACCELERATORS[] = {

@@ -110,6 +110,44 @@ TEST_F(FrameWindowTest, F7FromEitherPaneZoomsTheInputWindowOut)
     EndProgram(&run);
 }
 
+TEST_F(FrameWindowTest, CtrlNCtrlOF1AndCtrlQDoNewOpenHelpAndExit)
+{
+    Start();
+    const HWND frame = Frame();
+    const layer_test::MODIFIERS ctrl{false, true, false};
+    auto press = [](int vk, layer_test::MODIFIERS mods) {
+        layer_test::KeyDown(vk, mods);
+        layer_test::KeyUp(vk, mods);
+    };
+    const int code = RunLoop({
+        [&] {
+            g_program.project_path = dir.file("old.sbp");
+            SetFocus(Input().Window());
+            press('N', ctrl);
+        },
+        [&] {
+            EXPECT_EQ(g_program.project_path, "") << "Ctrl+N starts a new project";
+            layer_test::CancelFileChooser();
+            press('O', ctrl);
+        },
+        [&] {
+            const auto choosers = layer_test::FileChooserRecords();
+            ASSERT_EQ(choosers.size(), 1u) << "Ctrl+O asks for a project";
+            EXPECT_EQ(choosers[0].default_ext, "sbp");
+            press(VK_F1, {});
+        },
+        [&] {
+            const auto requests = layer_test::ShellRequests();
+            ASSERT_EQ(requests.size(), 1u) << "F1 opens the read-me";
+            EXPECT_EQ(requests[0].file, dir.file("readme.txt"));
+            press('Q', ctrl);
+        },
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(IsWindow(frame)) << "Ctrl+Q closes the frame";
+    EndProgram(&run);
+}
+
 TEST_F(FrameWindowTest, PopupCommandsReachTheirPaneThroughTheFrame)
 {
     Start();

@@ -244,7 +244,7 @@ TEST_F(ResourcesTest, AcceleratorsAreExactlyTheShortcutsTheFrameMenuShows)
         EXPECT_TRUE(keys.insert(KEY(a.fVirt, a.key, a.cmd)).second) << "key " << a.key << " twice";
     }
     EXPECT_EQ(keys, shown);
-    EXPECT_EQ(keys.size(), 6u);  // Ctrl+S, F4, F5, F6, F7, F8
+    EXPECT_EQ(keys.size(), 10u);  // Ctrl+S, F4, F5, F6, F7, F8, Ctrl+N, Ctrl+O, Ctrl+Q, F1
 }
 
 TEST_F(ResourcesTest, ToolbarTooltipsCutFromTheMenuTexts)
