@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/program_state.h"
+#include "app/version.h"
 #include "model/conversions.h"
 #include "model/same_file.h"
 #include "model/track_data.h"
@@ -36,7 +37,7 @@ constexpr int PROGRESS_BAR_WIDTH = 30;
 constexpr const char* USAGE_LINES =
     "usage: sonabind-render [-r HZ] [-c 1|2] [-b 8|16] [-l SECONDS] [-q] PROJECT.sbp OUTPUT.wav\n"
     "       sonabind-render --info PROJECT.sbp\n"
-    "       sonabind-render --help\n";
+    "       sonabind-render --help | --version\n";
 
 // Set from the SIGINT handler; a lock-free atomic is safe to store from a handler.
 std::atomic<bool> g_interrupted{false};
@@ -118,6 +119,7 @@ private:
 
 struct OPTIONS {
     bool help = false;
+    bool version = false;
     bool info = false;
     bool quiet = false;
     int32_t rate = DEFAULT_RATE;
@@ -179,6 +181,21 @@ bool IsSampleRate(int32_t rate)
     return false;
 }
 
+// The short form of a long option; anything else as it stands.
+std::string ShortOption(const std::string& name)
+{
+    static const struct {
+        const char* long_name;
+        const char* short_name;
+    } names[] = {
+        {"--rate", "-r"}, {"--channels", "-c"}, {"--bits", "-b"}, {"--length", "-l"}, {"--quiet", "-q"},
+    };
+    for (const auto& n : names) {
+        if (name == n.long_name) return n.short_name;
+    }
+    return name;
+}
+
 // Returns -1 when the arguments parse, else the exit status after the message.
 int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err)
 {
@@ -191,37 +208,56 @@ int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err
         }
         if (a == "--") {
             operands_only = true;
-        } else if (a == "--help" || a == "-h") {
+            continue;
+        }
+        // The long names users know from sox and its peers, also as --name=VALUE.
+        std::string name = a;
+        std::string inline_value;
+        bool has_inline_value = false;
+        if (a.compare(0, 2, "--") == 0) {
+            const size_t equals = a.find('=');
+            if (equals != std::string::npos) {
+                name = a.substr(0, equals);
+                inline_value = a.substr(equals + 1);
+                has_inline_value = true;
+            }
+        }
+        const std::string option = ShortOption(name);
+        const bool takes_value = option == "-r" || option == "-c" || option == "-b" || option == "-l";
+        if (has_inline_value && !takes_value) return UsageError(err, "option " + name + " takes no value");
+        if (option == "--help" || option == "-h") {
             opt->help = true;
-        } else if (a == "--info") {
+        } else if (option == "--version") {
+            opt->version = true;
+        } else if (option == "--info") {
             opt->info = true;
-        } else if (a == "-q") {
+        } else if (option == "-q") {
             opt->quiet = true;
-        } else if (a == "-r" || a == "-c" || a == "-b" || a == "-l") {
-            if (i + 1 >= args.size()) return UsageError(err, "option " + a + " needs a value");
-            const std::string& v = args[++i];
-            if (a == "-r") {
+        } else if (takes_value) {
+            if (!has_inline_value && i + 1 >= args.size()) return UsageError(err, "option " + name + " needs a value");
+            const std::string& v = has_inline_value ? inline_value : args[++i];
+            if (option == "-r") {
                 if (!ParseInt(v, &opt->rate) || !IsSampleRate(opt->rate)) {
                     std::string rates;
                     for (int32_t r : SAMPLE_RATES) rates += (rates.empty() ? "" : ", ") + std::to_string(r);
-                    return UsageError(err, "-r " + v + ": the rate must be one of " + rates);
+                    return UsageError(err, name + " " + v + ": the rate must be one of " + rates);
                 }
-            } else if (a == "-c") {
+            } else if (option == "-c") {
                 if (!ParseInt(v, &opt->channels) || (opt->channels != 1 && opt->channels != 2))
-                    return UsageError(err, "-c " + v + ": the channel count must be 1 or 2");
-            } else if (a == "-b") {
+                    return UsageError(err, name + " " + v + ": the channel count must be 1 or 2");
+            } else if (option == "-b") {
                 if (!ParseInt(v, &opt->bits) || (opt->bits != 8 && opt->bits != 16))
-                    return UsageError(err, "-b " + v + ": the sample width must be 8 or 16");
+                    return UsageError(err, name + " " + v + ": the sample width must be 8 or 16");
             } else {
                 if (!ParseSeconds(v, &opt->length_ms))
-                    return UsageError(err, "-l " + v + ": the length must be a number of seconds");
+                    return UsageError(err, name + " " + v + ": the length must be a number of seconds");
                 opt->has_length = true;
             }
         } else {
             return UsageError(err, "unknown option " + a);
         }
     }
-    if (opt->help) return -1;
+    if (opt->help || opt->version) return -1;
     if (opt->info) {
         if (opt->operands.size() != 1) return UsageError(err, "--info takes exactly one project file");
         return -1;
@@ -343,14 +379,17 @@ void PrintHelp(std::FILE* out)
     std::fputs("\n"
                "Renders a Sonabind project (.sbp) into a PCM WAV file.\n"
                "\n"
-               "  -r HZ       sampling rate: 8000, 11025, 12000, 16000, 22050, 24000, 32000,\n"
-               "              44100 or 48000 (default 44100)\n"
-               "  -c 1|2      channels (default 2)\n"
-               "  -b 8|16     bits per sample (default 16)\n"
-               "  -l SECONDS  length of the output; default: the end of the latest clip\n"
-               "  -q          no progress bar\n"
-               "  --info      describe the project's sources, tracks and clips\n"
-               "  --help      show this text\n"
+               "  -r, --rate HZ         sampling rate: 8000, 11025, 12000, 16000, 22050, 24000,\n"
+               "                        32000, 44100 or 48000 (default 44100)\n"
+               "  -c, --channels 1|2    channels (default 2)\n"
+               "  -b, --bits 8|16       bits per sample (default 16)\n"
+               "  -l, --length SECONDS  length of the output; default: the end of the latest clip\n"
+               "  -q, --quiet           no progress bar\n"
+               "  --info                describe the project's sources, tracks and clips\n"
+               "  --help                show this text\n"
+               "  --version             show the version\n"
+               "\n"
+               "A long option's value may also follow an equals sign, as in --rate=22050.\n"
                "\n"
                "Ctrl+C stops the render; the file keeps what was rendered, silence after it.\n"
                "Exit status: 0 done, 1 failed, 2 usage error, 130 interrupted.\n",
@@ -445,6 +484,10 @@ int RunRenderCli(const std::vector<std::string>& args, std::FILE* out, std::FILE
     if (status >= 0) return status;
     if (opt.help) {
         PrintHelp(out);
+        return EXIT_OK;
+    }
+    if (opt.version) {
+        std::fprintf(out, "%s %s\n", PROGRAM, SONABIND_VERSION);
         return EXIT_OK;
     }
     if (opt.info) {

@@ -1,5 +1,6 @@
 #include "resources/dialog_templates.h"
 
+#include "app/version.h"
 #include "platform/windlg.h"
 #include "resources/resource_ids.h"
 
@@ -40,7 +41,7 @@ constexpr size_t CountOf(const T (&)[N])
 const DIALOG_ITEM_RESOURCE ABOUT_ITEMS[] = {
     {WC_BUTTON, "OK", IDOK, 156, 8, 40, 14, DEFAULT_PUSH, 0},
     {WC_STATIC, "Sonabind", IDC_STATIC_TEXT, 44, 12, 60, 8, LABEL, 0},
-    {WC_STATIC, "Version 1.03", IDC_STATIC_TEXT, 44, 28, 60, 8, LABEL, 0},
+    {WC_STATIC, "Version " SONABIND_VERSION, IDC_STATIC_TEXT, 44, 28, 60, 8, LABEL, 0},
     {WC_STATIC, "#3503", IDC_STATIC_TEXT, 8, 12, 20, 20, WS_VISIBLE | SS_ICON, 0},
 };
 static_assert(ICON_PROGRAM == 3503, "the about box's icon item names the program icon");

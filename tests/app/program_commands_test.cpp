@@ -173,7 +173,7 @@ TEST_F(ProgramCommandsTest, ChoicesHoldForTheSessionWhenTheSettingsFileCannotBeW
     CloseAndEnd();
 }
 
-TEST_F(ProgramCommandsTest, TheAboutBoxOpensOwnedByTheFrame)
+TEST_F(ProgramCommandsTest, TheAboutBoxOpensOwnedByTheFrameAndNamesVersion103)
 {
     Start();
     bool opened = false;
@@ -188,6 +188,10 @@ TEST_F(ProgramCommandsTest, TheAboutBoxOpensOwnedByTheFrame)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].template_id, DIALOG_ABOUT);
     EXPECT_EQ(records[0].owner, Frame());
+    // The number the manual pages and both programs' --version print too.
+    bool version_shown = false;
+    for (const auto& control : records[0].controls) version_shown |= control.text == "Version 1.03";
+    EXPECT_TRUE(version_shown);
     CloseAndEnd();
 }
 

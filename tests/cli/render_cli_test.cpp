@@ -107,6 +107,13 @@ TEST(RenderCli, UsageErrorsExitWith2)
         {"--info"},
         {"--info", "a.sbp", "b.sbp"},
         {"p.sbp", ""},
+        {"--rate=12345", "p.sbp", "o.wav"},
+        {"--rate=", "p.sbp", "o.wav"},
+        {"--channels", "3", "p.sbp", "o.wav"},
+        {"--bits=24", "p.sbp", "o.wav"},
+        {"--quiet=1", "p.sbp", "o.wav"},
+        {"--rates=8000", "p.sbp", "o.wav"},
+        {"p.sbp", "o.wav", "--length"},
     };
     for (const std::vector<std::string>& args : rows) {
         std::string label;
@@ -119,12 +126,18 @@ TEST(RenderCli, UsageErrorsExitWith2)
     }
 }
 
-TEST(RenderCli, HelpPrintsUsage)
+TEST(RenderCli, HelpPrintsUsageAndVersionTheNumber)
 {
     const CLI_RESULT r = RunCli({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("sonabind-render [-r HZ]"), std::string::npos);
+    EXPECT_NE(r.out.find("--rate"), std::string::npos);
     EXPECT_TRUE(r.err.empty());
+
+    const CLI_RESULT v = RunCli({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "sonabind-render 1.03\n");
+    EXPECT_TRUE(v.err.empty());
 }
 
 TEST(RenderCli, UnreadableProjectExitsWith1NamingIt)
@@ -196,6 +209,9 @@ TEST(RenderCli, RendersWhatTheEngineRenders)
         // 1.001 x 1000 = 1000.9999999999999 in double, truncated as the dialog does
         {"-l 1.001 is 1000 ms", {"-l", "1.001", "-c", "1"}, 1, 44100, 16, 1000},
         {"a negative length is 0 ms", {"-l", "-3"}, 2, 44100, 16, 0},
+        {"long names, with and without =",
+         {"--rate", "22050", "--channels=1", "--bits", "8", "--length=0.75", "--quiet"}, 1, 22050, 8, 750},
+        {"the last of a short and a long name wins", {"-r", "8000", "--rate=16000"}, 2, 16000, 16, 1500},
     };
     TempDir dir;
     const TRACK_DATA_CLASS model = SmallProject(dir);
