@@ -13,20 +13,22 @@
 
 namespace {
 
-// Calls draw(m, frame) for the overview frames of a source from the one at or just before
-// sample position s0 on, m being the sample position a frame holds, while the frame ends strictly
-// inside the cache (so the last frame is never drawn) and its offset is not beyond
-// s1 × frame_bytes / step. draw returns false to stop early.
+// The index of the overview frame at or just before sample position s0: the first frame whose
+// successor lies at or beyond it, found by division rather than by stepping through every
+// earlier frame, so that a clip late in a long source is as cheap as an early one.
+int64_t FrameAtOrBefore(int64_t s0, int64_t step) { return s0 > step ? (s0 + step - 1) / step - 1 : 0; }
+
+// Calls draw(m, frame) for the overview frames of a source from frame index `first` on, m being
+// the sample position a frame holds, while the frame ends strictly inside the cache (so the last
+// frame is never drawn) and its offset is not beyond s1 × frame_bytes / step. draw returns false
+// to stop early.
 template <typename DRAW>
-void WalkOverview(const WAVE_ENTRY& source, int64_t frame_bytes, int64_t s0, int64_t s1, DRAW&& draw)
+void WalkOverview(const WAVE_ENTRY& source, int64_t frame_bytes, int64_t first, int64_t s1, DRAW&& draw)
 {
     const int64_t size = std::min<int64_t>(source.overview_size, static_cast<int64_t>(source.overview.size()));
     const int64_t step = source.overview_step;
     // A cache always has a step of at least 1; any other value would stall the walk.
-    if (size <= 0 || step < 1 || frame_bytes < 1) return;
-    // The first frame whose successor lies at or beyond s0, found by division rather than by
-    // stepping through every earlier frame: a clip late in a long source is as cheap as an early one.
-    const int64_t first = s0 > step ? (s0 + step - 1) / step - 1 : 0;
+    if (size <= 0 || step < 1 || frame_bytes < 1 || first < 0) return;
     if (first >= size / frame_bytes) return;
     const int64_t last_offset = s1 * frame_bytes / step;
     int64_t m = first * step;
@@ -133,7 +135,8 @@ void DrawSourceWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t source, const
     const int64_t frame_bytes = static_cast<int64_t>(bits / 8) * channels;
     const AMPLITUDE_TABLES& amplitudes = Amplitudes();
     POINT_SETTER points(dc, top, colour);
-    WalkOverview(slot, frame_bytes, s0, s1, [&](int64_t m, const uint8_t* frame) {
+    const int64_t first = slot.overview_step >= 1 ? FrameAtOrBefore(s0, slot.overview_step) : 0;
+    WalkOverview(slot, frame_bytes, first, s1, [&](int64_t m, const uint8_t* frame) {
         const int x = SampleToX(m, *view, rate);
         if (x > LEFT_MARGIN) {
             for (int c = 0; c < channels; ++c)
@@ -164,21 +167,49 @@ void DrawClipWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t track, int32_t 
     const int64_t frame_bytes = static_cast<int64_t>(bits / 8) * channels;
     if (frame_bytes < 1 || slot.overview.empty()) return;
 
+    const int64_t step = slot.overview_step;
+    if (step < 1) return;
+
     SetROP2(dc, R2_COPYPEN);
     const int top = RowTop(track, *view);
     const bool swap = entry.swap != 0;
     const double scale = view->scale;
+    // The clip's own start, left of x_from when the view begins inside the clip: the waveform
+    // hangs from there so that it moves with the ruler. Rounded down, not toward zero, so that
+    // left of the view it stays in step with the ruler's times; not held to int32, since a long
+    // clip zoomed in may start far off the left.
+    const double start_x =
+        std::floor((static_cast<double>(data.pos_ms) - static_cast<double>(view->left_ms)) * scale + LEFT_MARGIN);
+    // x of the overview frame k frames after the one at or before the clip's first frame; it
+    // never decreases with k.
+    auto frame_x = [&](int64_t k) {
+        return std::trunc(static_cast<double>(SamplesToMs(k * step, rate)) * scale + start_x);
+    };
+
+    // Only the visible part is walked: the first frame right of x_from is found by bisection.
+    const int64_t first = FrameAtOrBefore(s0, step);
+    const int64_t frames = std::max<int64_t>(s1 * frame_bytes / step / frame_bytes - first + 1, 0);
+    int64_t lo = 0;
+    int64_t hi = frames;
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (frame_x(mid) > x_from)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+
     const AMPLITUDE_TABLES& amplitudes = Amplitudes();
     POINT_SETTER points(dc, top, colour);
-    int64_t r = 0;
-    WalkOverview(slot, frame_bytes, s0, s1, [&](int64_t, const uint8_t* frame) {
-        const int x = TruncToInt32(static_cast<double>(SamplesToMs(r, rate)) * scale + x_from);
-        r += slot.overview_step;
+    int64_t k = lo;
+    WalkOverview(slot, frame_bytes, first + lo, s1, [&](int64_t, const uint8_t* frame) {
+        const double x = frame_x(k++);
         // x never decreases along the walk, so nothing further right can be drawn.
         if (x >= x_to) return false;
         if (x > x_from) {
             for (int c = 0; c < channels; ++c)
-                points.Set(x, (c == 0) != swap, amplitudes.Amplitude(frame + c * (bits / 8), bits));
+                points.Set(static_cast<int>(x), (c == 0) != swap,
+                           amplitudes.Amplitude(frame + c * (bits / 8), bits));
         }
         return true;
     });

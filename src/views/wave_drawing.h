@@ -25,13 +25,14 @@ int SampleAmplitude(const uint8_t* sample, int bits_per_sample);
 void DrawSourceWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t source, const VIEW_SCALE* view,
                     const RECT* rect, COLORREF colour);
 
-// The waveform of a clip (output window), anchored at x_from: the cache frame at or just before
-// the clip's first frame is drawn at x_from, later ones trunc(SamplesToMs(r, rate) × scale) to its
-// right, and only points with x_from < x < x_to appear. Rate, channels and width are those of
-// *format (the clip's source, see GetClipFormat). Channel 0 uses the upper band and the others the
-// lower one; the track's swap flag exchanges the two. Draws nothing without a DC, view, rectangle
-// or format, at a scale <= 0, for a track, clip or source out of range, or for a source without
-// an overview.
+// The waveform of a clip (output window), anchored at the clip's own start x = trunc((pos_ms -
+// left_ms) × scale + 21), even where that lies left of the view: the cache frame at or just
+// before the clip's first frame is drawn there, later ones trunc(SamplesToMs(r, rate) × scale) to
+// its right, and only points with x_from < x < x_to appear, the frames left of x_from not being
+// walked at all. Rate, channels and width are those of *format (the clip's source, see
+// GetClipFormat). Channel 0 uses the upper band and the others the lower one; the track's swap
+// flag exchanges the two. Draws nothing without a DC, view, rectangle or format, at a scale <= 0,
+// for a track, clip or source out of range, or for a source without an overview.
 void DrawClipWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t track, int32_t clip, const VIEW_SCALE* view,
                   const RECT* rect, const PCM_FORMAT* format, int x_from, int x_to, COLORREF colour);
 

@@ -115,12 +115,15 @@ TEST_F(OutputView, ClipsShowTheirWaveformSelectionAndSwappedBands)
     EXPECT_EQ(Px(26, 85), ~SELECTION & 0xFFFFFF);              // on a black point: its inverse
     EXPECT_EQ(Px(51, 50), TRACK);
 
-    // Scrolled by 200 ms, the clip starts left of the view: drawn from x 21, its waveform too.
+    // Scrolled by 200 ms, the clip starts left of the view: drawn from x 21, its waveform moving
+    // with the ruler, so x 26 (300 ms) shows cache frame 3 (+6 and -6 px), not frame 1.
     output->View()->left_ms = 200;
     g_track_data.tracks[0].swap = 0;
     g_track_data.sel_track = -1;
     output->RepaintTracks();
-    EXPECT_EQ(Px(26, 49), DATA);
+    EXPECT_EQ(Px(26, 43), DATA);
+    EXPECT_EQ(Px(26, 67), DATA);
+    EXPECT_EQ(Px(26, 49), DATA_BACK);
     EXPECT_EQ(Px(22, 30), DATA_BACK);
     EXPECT_EQ(Px(41, 50), SHADOW);  // right edge at (600 - 200) × 0.05 + 21
 }

@@ -2,6 +2,7 @@
 // memory DCs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +69,7 @@ TEST_F(WaveDrawingTest, SampleAmplitudes)
     }
 }
 
-TEST_F(WaveDrawingTest, ClipWaveIsAnchoredAtItsLeftEdgeInItsBands)
+TEST_F(WaveDrawingTest, ClipWaveIsAnchoredAtItsStartInItsBands)
 {
     struct {
         const char* label;
@@ -79,8 +80,8 @@ TEST_F(WaveDrawingTest, ClipWaveIsAnchoredAtItsLeftEdgeInItsBands)
         int x_to;
         POINTS points;
     } const cases[] = {
-        // Cache frame 0 falls on x_from = 30 itself and is left out; the last cache frame
-        // (frame 5) is never drawn.
+        // The clip starts at 180 ms, x 30 = x_from: cache frame 0 falls there and is left out;
+        // the last cache frame (frame 5) is never drawn.
         {"whole clip", 0, 0, 600, false, 100,
          {{35, 49}, {35, 61}, {40, 25}, {40, 85}, {45, 43}, {45, 67}, {50, 31}, {50, 79}}},
         {"x_to is exclusive", 0, 0, 600, false, 50,
@@ -104,7 +105,7 @@ TEST_F(WaveDrawingTest, ClipWaveIsAnchoredAtItsLeftEdgeInItsBands)
         model.sources.push_back(MakeSource(1, 16, 1000, 100, 400, {}));
         model.tracks.resize(1);
         model.tracks[0].swap = c.swap ? 1 : 0;
-        model.tracks[0].clips.push_back(MakeClip(c.source, 0, c.first_frame, c.length));
+        model.tracks[0].clips.push_back(MakeClip(c.source, 180, c.first_frame, c.length));
 
         VIEW_CANVAS canvas(120, 100, WHITE);
         const VIEW_SCALE view = View(0, 0.05);
@@ -113,6 +114,64 @@ TEST_F(WaveDrawingTest, ClipWaveIsAnchoredAtItsLeftEdgeInItsBands)
         ASSERT_TRUE(GetClipFormat(model, 0, 0, &format));
         DrawClipWave(canvas.dc(), model, 0, 0, &view, &rect, &format, 30, c.x_to, INK);
         EXPECT_EQ(canvas.PointsOf(INK), c.points);
+    }
+}
+
+// A clip shows, wherever the view starts, what its source's own row shows at the same times:
+// the sound under each ruler time, not the clip's first frames pushed to the view's left edge.
+// Each clip is placed where the cache frame it starts with (the one at or just before its first
+// frame) lies in its source, so that the two pictures can be compared; cut clips and a long,
+// finely cached source scrolled deep into it (where only the visible frames are walked) included.
+TEST_F(WaveDrawingTest, ScrolledClipWaveMovesWithTheRuler)
+{
+    std::vector<int32_t> noise;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 10000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.push_back(static_cast<int32_t>((seed >> 16) & 0xFF));
+    }
+    struct {
+        const char* label;
+        WAVE_ENTRY source;
+        double scale;
+        int32_t left_ms;
+        int32_t pos_ms;
+        int32_t first_frame;
+        uint32_t length;
+    } const cases[] = {
+        {"unscrolled", StereoSource(), 0.05, 0, 0, 0, 600},
+        {"by one cache frame", StereoSource(), 0.05, 100, 0, 0, 600},
+        {"by two", StereoSource(), 0.05, 200, 0, 0, 600},
+        {"between frames", StereoSource(), 0.05, 250, 0, 0, 600},
+        {"to the last frames", StereoSource(), 0.05, 350, 0, 0, 600},
+        {"a cut clip", StereoSource(), 0.05, 250, 100, 200, 300},
+        {"deep into a long source", MakeSource(1, 8, 1000, 2, 20000, noise), 0.5, 15001, 0, 0, 20000},
+        {"a long cut clip", MakeSource(1, 8, 1000, 2, 20000, noise), 0.5, 9001, 6000, 6001, 8000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRACK_DATA_CLASS model;
+        model.sources.push_back(c.source);
+        model.tracks.resize(1);
+        model.tracks[0].clips.push_back(MakeClip(0, c.pos_ms, c.first_frame, c.length));
+        const VIEW_SCALE view = View(c.left_ms, c.scale);
+        const int x_from = std::max(MsToX(c.pos_ms, view), LEFT_MARGIN);
+        const int x_to = std::min(MsToX(c.pos_ms + static_cast<int64_t>(c.length), view), 400);
+
+        VIEW_CANVAS expected(400, 100, WHITE);
+        const RECT band{x_from + 1, 0, x_to, 100};
+        const RECT all = expected.rect();
+        DrawSourceWave(expected.dc(), model, 0, &view, &all, INK);
+        POINTS want;
+        for (const auto& p : expected.PointsOf(INK))
+            if (p.first > x_from && p.first < x_to) want.insert(p);
+
+        VIEW_CANVAS canvas(400, 100, WHITE);
+        PCM_FORMAT format;
+        ASSERT_TRUE(GetClipFormat(model, 0, 0, &format));
+        DrawClipWave(canvas.dc(), model, 0, 0, &view, &band, &format, x_from, x_to, INK);
+        EXPECT_FALSE(want.empty());
+        EXPECT_EQ(canvas.PointsOf(INK), want);
     }
 }
 
