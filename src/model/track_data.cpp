@@ -137,16 +137,18 @@ bool TRACK_DATA_CLASS::AppendSource(const char* path)
 bool TRACK_DATA_CLASS::FillSource(int32_t slot, const char* path)
 {
     if (slot < 0 || slot >= source_count()) return false;
-    if (!path) {
-        sources[slot] = WAVE_ENTRY{};
-        return false;
-    }
     try {
-        sources[slot] = MakeFilledEntry(path, display_interval_ms, overview_limit_bytes);
+        WAVE_ENTRY entry;
+        if (path) entry = MakeFilledEntry(path, display_interval_ms, overview_limit_bytes);
+        if (SLOT_KEEPER::KEPT* kept = slot_keeper.kept) {
+            kept->emplace_back(slot, WAVE_ENTRY{});
+            std::swap(kept->back().second, sources[slot]);
+        }
+        sources[slot] = std::move(entry);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return true;
+    return path != nullptr;
 }
 
 bool TRACK_DATA_CLASS::AddClip(int32_t track, const CLIP_ENTRY* clip)

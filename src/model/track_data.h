@@ -1,9 +1,22 @@
 #pragma once
 // The whole project in memory.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/records.h"
+
+// Where FillSource hands the entries it replaces while an edit step is open, so that a refilled or
+// emptied slot can come back whole (EDIT_HISTORY). Not part of the project: copying or moving a
+// model neither carries the link nor replaces the one in place.
+class SLOT_KEEPER {
+public:
+    using KEPT = std::vector<std::pair<int32_t, WAVE_ENTRY>>;
+    SLOT_KEEPER() = default;
+    SLOT_KEEPER(const SLOT_KEEPER&) {}
+    SLOT_KEEPER& operator=(const SLOT_KEEPER&) { return *this; }
+    KEPT* kept = nullptr;
+};
 
 class TRACK_DATA_CLASS {
 public:
@@ -26,6 +39,8 @@ public:
     // Overview settings "dt" and "bf", set by the program at start-up and after the settings dialog.
     int32_t display_interval_ms = 10;
     int32_t overview_limit_bytes = 100000;
+
+    SLOT_KEEPER slot_keeper;
 
     int32_t track_count() const { return static_cast<int32_t>(tracks.size()); }
     int32_t source_count() const { return static_cast<int32_t>(sources.size()); }
