@@ -1,5 +1,11 @@
 #include "app/program_state.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app/settings_file.h"
 #include "model/track_data.h"
 
@@ -33,6 +39,34 @@ std::string SettingsPathFor(const std::string& program_path) {
     return program_path + ".ini";
 }
 
+std::string UserSettingsPath(const char* xdg_config_home, const char* home) {
+    // Relative values are to be ignored, as the base-directory convention asks.
+    auto without_end_slashes = [](std::string folder) {
+        while (!folder.empty() && folder.back() == '/') folder.pop_back();
+        return folder;
+    };
+    if (xdg_config_home != nullptr && xdg_config_home[0] == '/')
+        return without_end_slashes(xdg_config_home) + "/sonabind/sonabind.ini";
+    if (home != nullptr && home[0] == '/') return without_end_slashes(home) + "/.config/sonabind/sonabind.ini";
+    return std::string();
+}
+
+std::string ChooseSettingsPath(const std::string& program_path) {
+    const std::string beside = SettingsPathFor(program_path);
+    const size_t slash = beside.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : beside.substr(0, slash));
+    if (access(folder.c_str(), W_OK | X_OK) == 0) return beside;
+    struct stat info;
+    if (stat(beside.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(beside.c_str(), W_OK) == 0) return beside;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        const struct passwd* account = getpwuid(geteuid());
+        if (account != nullptr) home = account->pw_dir;
+    }
+    const std::string user = UserSettingsPath(std::getenv("XDG_CONFIG_HOME"), home);
+    return user.empty() ? beside : user;
+}
+
 int32_t LimitDisplayInterval(int32_t dt_ms) { return dt_ms < 0 ? 0 : dt_ms; }
 
 int32_t LimitOverviewBytes(int32_t bf) { return bf < 0 ? 0 : bf; }
@@ -49,7 +83,9 @@ void InitProgramState(PROGRAM_STATE* state, TRACK_DATA_CLASS* model, const std::
     state->settings_confirmed = false;
     state->confirmed_change = false;
     for (int i = 0; i < RATE_COUNT; ++i) state->rates[i] = SAMPLE_RATES[i];
-    state->settings_path = SettingsPathFor(program_path);
+    state->settings_path = ChooseSettingsPath(program_path);
+    // The per-user folder is made now, so that each key can be written at its own moment.
+    if (state->settings_path != SettingsPathFor(program_path)) (void)MakeFoldersAbove(state->settings_path);
     const std::string& path = state->settings_path;
     state->display_interval_ms = LimitDisplayInterval(ReadSettingInt(path, SETTINGS_WINDOW, "dt", 10));
     state->overview_limit_bytes = LimitOverviewBytes(ReadSettingInt(path, SETTINGS_WINDOW, "bf", 100000));

@@ -65,8 +65,20 @@ struct PROGRAM_STATE {
 // extension), does not count.
 std::string SettingsPathFor(const std::string& program_path);
 
-// Resets the model's fixed part, the project path and flag, fills the rate table, derives the
-// settings path from program_path, reads "dt", "bf", "track_out", "track_in" with their limits
+// The per-user settings file: "sonabind/sonabind.ini" under xdg_config_home when that is an
+// absolute folder, else under home's ".config"; empty when neither is absolute.
+std::string UserSettingsPath(const char* xdg_config_home, const char* home);
+
+// The settings file the program uses: the one beside it (SettingsPathFor) when its folder can be
+// written or that file can, so a copied program keeps its settings beside it; otherwise, for an
+// installed program in a folder the user cannot write, the per-user file of the environment's
+// XDG_CONFIG_HOME and HOME (the account's home when HOME is unset). The file beside the program
+// when no per-user folder can be named.
+std::string ChooseSettingsPath(const std::string& program_path);
+
+// Resets the model's fixed part, the project path and flag, fills the rate table, chooses the
+// settings path for program_path (ChooseSettingsPath, making the per-user folder when that is
+// the one), reads "dt", "bf", "track_out", "track_in" with their limits
 // (and hands dt and bf to the model), then fills the colour table.
 void InitProgramState(PROGRAM_STATE* state, TRACK_DATA_CLASS* model, const std::string& program_path,
                       const SYSTEM_COLOURS& system);

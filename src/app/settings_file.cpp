@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "model/file_save.h"
 #include "model/text_codec.h"
 
 namespace {
@@ -178,67 +179,6 @@ bool ReadWholeFile(const std::string& path, std::string* content, bool* missing,
     return ok;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
-// Replaces the file by one holding content: written in full to a temporary file in the same
-// folder, flushed to disc, then renamed over the old one, so a reader sees the old file or
-// the new one and never a part.
-bool ReplaceFile(const std::string& path, const std::string& content, const struct stat* old_info) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // Keep the temporary name within the system's name length whatever the file is called.
-    std::string temp = folder + (slash == std::string::npos ? "/." : ".") + name.substr(0, 200) + ".XXXXXX";
-    std::vector<char> temp_name(temp.begin(), temp.end());
-    temp_name.push_back('\0');
-    const int fd = mkstemp(temp_name.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
-    if (ok) {
-        if (old_info != nullptr) {
-            ok = fchmod(fd, old_info->st_mode & 07777) == 0;
-            if (ok && (old_info->st_uid != geteuid() || old_info->st_gid != getegid())) {
-                // Only possible for a privileged user; a plain user keeps owning the new file.
-                (void)fchown(fd, old_info->st_uid, old_info->st_gid);
-            }
-        } else {
-            ok = fchmod(fd, 0644) == 0;
-        }
-    }
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temp_name.data(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        unlink(temp_name.data());
-        return false;
-    }
-    const int dir_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        (void)fsync(dir_fd);
-        close(dir_fd);
-    }
-    return true;
-}
-
-// A symbolic link is followed, so the file it names is replaced and the link stays.
-std::string ResolveTarget(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;
-    std::string resolved(real);
-    std::free(real);
-    return resolved;
-}
-
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 bool IsPlainSectionName(const char* name) {
@@ -274,6 +214,14 @@ std::string Unquoted(const std::string& raw) {
 }
 
 }  // namespace
+
+bool MakeFoldersAbove(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
 
 int32_t ParseSettingInt(const std::string& text) {
     size_t i = 0;
@@ -355,7 +303,7 @@ bool WriteSettingText(const std::string& path, const char* section, const char* 
     const bool enclosed = stored.size() >= 2 && stored.front() == '"' && stored.back() == '"';
     if (enclosed || Trimmed(stored) != stored) stored = "\"" + stored + "\"";
 
-    const std::string target = ResolveTarget(path);
+    const std::string& target = path;  // a link is read and saved through
     std::string content;
     bool missing = false;
     struct stat info;
@@ -382,7 +330,7 @@ bool WriteSettingText(const std::string& path, const char* section, const char* 
         if (!updated.empty() && updated.back() != '\n') updated += eol;
         updated += "[" + std::string(section) + "]" + eol + key_line + eol;
     }
-    return ReplaceFile(target, updated, existed ? &info : nullptr);
+    return SaveWholeFile(target, updated.data(), updated.size(), 0644);
 }
 
 bool WriteSettingInt(const std::string& path, const char* section, const char* key, int32_t value) {

@@ -22,8 +22,9 @@ std::string ReadSettingText(const std::string& path, const char* section, const 
 
 // Writes the key's line "key=value", creating the file and the section when needed (a new
 // section goes at the end of the file, a new key after the last line of its section) and
-// replacing the key's line in place when it exists. The file is replaced whole through a
-// temporary file beside it, so it is never left half-written; its permissions are kept.
+// replacing the key's line in place when it exists. The file is saved whole (SaveWholeFile:
+// through a temporary file where the folder can be written, else rewritten in place), so it is
+// never left half-written.
 // A value with blanks at either end, or enclosed in double quotes, is written in double quotes
 // so that it reads back unchanged. False, with the file as it was, when the file cannot be
 // read or written, when a name is empty or not a plain name, or when the value holds a line
@@ -35,6 +36,10 @@ bool WriteSettingInt(const std::string& path, const char* section, const char* k
                      int32_t value);  // "%d"
 bool WriteSettingDouble(const std::string& path, const char* section, const char* key,
                         double value);  // "%f": six decimals
+
+// Makes the missing folders above a file (mode 0700, private as a per-user settings folder
+// should be); existing folders are left as they are. False when one cannot be made.
+bool MakeFoldersAbove(const std::string& path);
 
 // The leading decimal integer of a text, as ReadSettingInt reads a value: blanks, an optional
 // sign, digits; 0 when there are no digits; clamped to the int32 range.

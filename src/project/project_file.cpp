@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "model/file_save.h"
 #include "model/text_codec.h"
 #include "model/track_data.h"
 #include "wave/byte_order.h"
@@ -170,72 +171,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-bool WriteAll(int fd, const uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t done = ::write(fd, p, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        p += done;
-        n -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// Writes bytes to a fresh file in target's folder, syncs it and renames it over target, so the
-// old file is either kept whole or replaced by the whole new one.
-bool ReplaceFile(const char* path, const std::vector<uint8_t>& bytes)
-{
-    std::string target = path;
-    // Saving through a link updates the file it points to and keeps the link.
-    struct stat link_info;
-    if (::lstat(path, &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-        if (char* real = ::realpath(path, nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    // Renaming would get past a file the user may not write to; saving over it must fail as
-    // writing it in place would.
-    if (::access(target.c_str(), W_OK) != 0 && errno != ENOENT) return false;
-    const std::string folder = FolderOf(target);
-
-    // A name of our own rather than one derived from the target, which could be too long.
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/.sonabind-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    Fd out(fd);
-
-    struct stat old_info;
-    if (::stat(target.c_str(), &old_info) == 0 && S_ISREG(old_info.st_mode))
-        (void)::fchmod(out.get(), old_info.st_mode & 07777);
-
-    const bool written = WriteAll(out.get(), bytes.data(), bytes.size()) && ::fsync(out.get()) == 0;
-    const bool closed = out.Close();
-    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) (void)::fsync(dir.get());
-    return true;
-}
 
 // Reads a regular file front to back, knowing how many bytes are left.
 class ProjectInput {
@@ -471,7 +406,7 @@ bool WriteProject(const char* path, const TRACK_DATA_CLASS& model, const VIEW_SC
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return ReplaceFile(path, bytes);
+    return SaveWholeFile(path, bytes.data(), bytes.size(), 0666);
 }
 
 bool ReadProject(const char* path, TRACK_DATA_CLASS* model, VIEW_SCALE* output_view,

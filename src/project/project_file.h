@@ -12,7 +12,8 @@ constexpr int32_t WAVE_ENTRY_BYTES = 296;
 constexpr int32_t TRACK_ENTRY_BYTES = 38;
 constexpr int32_t CLIP_ENTRY_BYTES = 356;
 
-// Writes the project through a temporary file beside path that replaces it only when complete.
+// Writes the project whole (SaveWholeFile: through a temporary file beside path where the folder
+// can be written, else rewritten in place).
 // False when the path is missing, a source path does not fit its field, or anything fails to be
 // written; the previous file is then left as it was.
 [[nodiscard]] bool WriteProject(const char* path, const TRACK_DATA_CLASS& model,

@@ -1,6 +1,7 @@
 // The frame's own commands: the settings dialog with what it writes and rebuilds, the about box,
 // and the read-me handed to the desktop.
 #include "program_fixture.h"
+#include "support/scoped_env.h"
 
 #include "app/settings_file.h"
 
@@ -155,7 +156,10 @@ TEST_F(ProgramCommandsTest, AnIntervalOfMinusOneSecondIsStoredAsEnteredAndUsedAs
 
 TEST_F(ProgramCommandsTest, ChoicesHoldForTheSessionWhenTheSettingsFileCannotBeWritten)
 {
-    // The settings file would lie in a folder that does not exist.
+    // The settings file would lie in a folder that does not exist, and the per-user one under a
+    // file, where no folder can be made.
+    WriteFileBytes(dir.file("plain"), {});
+    ScopedEnv config("XDG_CONFIG_HOME", dir.file("plain/config"));
     program_path = dir.file("gone/sonabind");
     layer_test::SetProgramPath(program_path);
     Start();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "program_fixture.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -126,6 +127,8 @@ TEST_F(ProgramTest, AFolderThatCannotBeWrittenLeavesTheProgramWorking)
 {
     // Beside a program whose folder is gone nothing can be stored; start-up takes the defaults
     // and the shutdown still ends cleanly.
+    WriteFileBytes(dir.file("plain"), {});
+    ScopedEnv config("XDG_CONFIG_HOME", dir.file("plain/config"));  // no per-user folder either
     const std::string program = dir.file("gone/sonabind");
     layer_test::SetProgramPath(program);
     layer_test::SetIdleHook([] {

@@ -9,6 +9,7 @@
 
 #include "app/settings_file.h"
 #include "model/track_data.h"
+#include "support/ordinary_user.h"
 #include "support/wav_builder.h"
 
 namespace {
@@ -212,6 +213,75 @@ TEST(ProgramState, SettingsPathReplacesTheFileNamesExtension) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         EXPECT_EQ(SettingsPathFor(c.program), c.settings);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramState, UserSettingsPathFollowsTheBaseDirectoryConvention) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* path;
+    } cases[] = {
+        {"/home/u/conf", "/home/u", "/home/u/conf/sonabind/sonabind.ini"},
+        {"/home/u/conf/", "/home/u", "/home/u/conf/sonabind/sonabind.ini"},
+        {nullptr, "/home/u", "/home/u/.config/sonabind/sonabind.ini"},
+        {"", "/home/u", "/home/u/.config/sonabind/sonabind.ini"},
+        {"relative/conf", "/home/u", "/home/u/.config/sonabind/sonabind.ini"},
+        {nullptr, "/", "/.config/sonabind/sonabind.ini"},
+        {nullptr, nullptr, ""},
+        {"relative", "also/relative", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)"));
+        EXPECT_EQ(UserSettingsPath(c.xdg, c.home), c.path);
+    }
+}
+
+// Which file an ordinary user's program uses, by what its folder and the file beside it allow.
+TEST(ProgramState, AnInstalledProgramKeepsItsSettingsInTheUsersConfigFolder) {
+    const struct {
+        const char* label;
+        unsigned folder_mode;
+        int beside_mode;  // -1: no file beside the program
+        bool beside;
+    } cases[] = {
+        {"a folder the user can write", 0777, -1, true},
+        {"a prepared file the user can write in a folder they cannot", 0755, 0666, true},
+        {"a read-only file in a folder they cannot write", 0755, 0644, false},
+        {"no file in a folder they cannot write", 0755, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string lib = dir.file("lib");
+        const std::string config = dir.file("config");
+        ASSERT_TRUE(std::filesystem::create_directory(lib));
+        ASSERT_TRUE(std::filesystem::create_directory(config));
+        if (c.beside_mode >= 0) {
+            PutText(lib + "/sonabind.ini", "[Window]\ndt=33\n");
+            OpenToOthers(lib + "/sonabind.ini", static_cast<unsigned>(c.beside_mode));
+        }
+        OpenToOthers(lib, c.folder_mode);
+        OpenToOthers(config, 0777);
+        const int result = RunAsOrdinaryUser([&] {
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            TRACK_DATA_CLASS model;
+            PROGRAM_STATE state;
+            InitProgramState(&state, &model, lib + "/sonabind", SYSTEM);
+            const std::string expected = c.beside ? lib + "/sonabind.ini" : config + "/sonabind/sonabind.ini";
+            if (state.settings_path != expected) return 1;
+            // The keys are read from and written to that file, its folder made at start-up.
+            if (state.display_interval_ms != (c.beside && c.beside_mode >= 0 ? 33 : 10)) return 2;
+            if (!WriteViewZoom(state.settings_path, SETTINGS_OUTPUT_ZOOM, 0.25)) return 3;
+            if (ReadViewZoom(expected, SETTINGS_OUTPUT_ZOOM) != 0.25) return 4;
+            return 0;
+        });
+        if (result < 0) GTEST_SKIP() << "no ordinary user to run as";
+        EXPECT_EQ(result, 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/program_state.h"
 #include "app/settings_file.h"
 #include "model/track_data.h"
+#include "support/scoped_env.h"
 #include "support/wav_builder.h"
 
 namespace {
@@ -16,6 +17,10 @@ constexpr int32_t MISSING = -12345;
 
 TEST(SettingsDialogState, ConfirmedChoicesHoldForTheSessionEvenWhenTheFileCannotBeWritten) {
     TempDir dir;
+    // No per-user folder can be made under a file, so a program in a missing folder has nowhere
+    // to write.
+    WriteFileBytes(dir.file("plain"), {});
+    ScopedEnv config("XDG_CONFIG_HOME", dir.file("plain/config"));
     const struct {
         const char* label;
         std::string program;  // its settings file lies beside it

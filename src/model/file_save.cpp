@@ -1,0 +1,157 @@
+#include "model/file_save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool WriteAllAt(int fd, const char* bytes, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, std::vector<char>* bytes)
+{
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes->insert(bytes->end(), buffer, buffer + got);
+        at += got;
+    }
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string Target(const std::string& path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    const std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+// The file keeps its inode: the old bytes are read first and written back when anything fails.
+bool RewriteInPlace(const std::string& target, const char* data, size_t size)
+{
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info;
+    std::vector<char> old;
+    const bool readable = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || (errno = EINVAL, false)) &&
+                          ReadAll(fd, &old);
+    if (!readable) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    bool ok = WriteAllAt(fd, data, size) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
+    if (!ok) {
+        const int error = errno;
+        (void)WriteAllAt(fd, old.data(), old.size());
+        (void)::ftruncate(fd, static_cast<off_t>(old.size()));
+        (void)::fsync(fd);
+        errno = error;
+    }
+    if (::close(fd) != 0 && ok) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+bool SaveWholeFile(const std::string& path, const void* data, size_t size, unsigned new_file_mode)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    const std::string target = Target(path);
+    struct stat old_info;
+    const bool exists = ::stat(target.c_str(), &old_info) == 0;
+    if (exists) {
+        if (S_ISDIR(old_info.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        // Renaming would get past a file the user may not write to.
+        if (::access(target.c_str(), W_OK) != 0) return false;
+        if (!S_ISREG(old_info.st_mode)) {
+            errno = EINVAL;
+            return false;
+        }
+        // A rename would cut the other links off, or hand the file to its saver.
+        if (old_info.st_nlink > 1 || old_info.st_uid != ::geteuid()) return RewriteInPlace(target, bytes, size);
+    }
+
+    const std::string folder = FolderOf(target);
+    // A name of our own rather than one derived from the target, which could be too long.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "/.sonabind-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : new_file_mode);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        // No room of our own beside it: a file that is there can still be rewritten.
+        if (exists && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            const int error = errno;
+            if (RewriteInPlace(target, bytes, size)) return true;
+            if (errno == 0) errno = error;
+        }
+        return false;
+    }
+    bool ok = WriteAllAt(fd, bytes, size) && ::fsync(fd) == 0;
+    if (ok && exists) ok = ::fchmod(fd, old_info.st_mode & 07777) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = error;
+        return false;
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Saving a whole file so that a failure never leaves it half-written, wherever the user may
+// write it.
+#include <cstddef>
+#include <string>
+
+// Replaces the content of the file at path (a symbolic link is followed; the link stays) by
+// size bytes at data.
+//
+// Where the folder can be written, the bytes go to a temporary file beside it, flushed to disc
+// and renamed over the old one (which keeps its mode; a new file gets new_file_mode less the
+// umask). Where it cannot but the file can (a shared folder, a prepared file), and for a file
+// with more than one hard link or owned by another user, the file is rewritten in place instead,
+// so that links, owner and mode survive: the old bytes are kept in memory, the new ones written,
+// flushed and the file cut to their length; on any failure the old bytes are written back.
+//
+// False, with errno telling why, when the bytes could not be saved: the file then holds its old
+// bytes (or does not exist, when it did not). A file the user may not write is never replaced.
+bool SaveWholeFile(const std::string& path, const void* data, size_t size, unsigned new_file_mode);

@@ -1,0 +1,145 @@
+// Whole-file saves: through a temporary file where the folder allows it, in place where it does
+// not or where a rename would cut links or change the owner, and never half-written.
+#include "model/file_save.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/ordinary_user.h"
+#include "support/wav_builder.h"
+
+namespace {
+
+bool Save(const std::string& path, const std::string& text) { return SaveWholeFile(path, text.data(), text.size(), 0644); }
+
+std::string Text(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void Put(const std::string& path, const std::string& text) { WriteFileBytes(path, {text.begin(), text.end()}); }
+
+struct stat Stat(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+TEST(FileSave, NewAndReplacedFilesInAWritableFolder)
+{
+    TempDir dir;
+    const std::string path = dir.file("a.sbp");
+    ASSERT_TRUE(Save(path, "first"));
+    EXPECT_EQ(Text(path), "first");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(Save(path, "second, longer"));
+    EXPECT_EQ(Text(path), "second, longer");
+    EXPECT_EQ(Stat(path).st_mode & 07777, 0640u);
+    ASSERT_TRUE(Save(path, "2nd"));
+    EXPECT_EQ(Text(path), "2nd");
+
+    // A symbolic link is saved through and stays a link.
+    ASSERT_EQ(::symlink(path.c_str(), dir.file("link.sbp").c_str()), 0);
+    ASSERT_TRUE(Save(dir.file("link.sbp"), "through the link"));
+    EXPECT_EQ(Text(path), "through the link");
+    struct stat link_info {};
+    ASSERT_EQ(::lstat(dir.file("link.sbp").c_str(), &link_info), 0);
+    EXPECT_TRUE(S_ISLNK(link_info.st_mode));
+
+    errno = 0;
+    EXPECT_FALSE(Save(dir.file("no folder/a.sbp"), "x"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(Save(dir.path(), "x"));
+}
+
+TEST(FileSave, AHardLinkSurvivesAndBothNamesShowTheNewBytes)
+{
+    TempDir dir;
+    const std::string path = dir.file("a.ini");
+    Put(path, "old bytes, rather long");
+    ASSERT_EQ(::link(path.c_str(), dir.file("b.ini").c_str()), 0);
+    const ino_t inode = Stat(path).st_ino;
+    ASSERT_TRUE(Save(path, "new"));
+    EXPECT_EQ(Text(path), "new");
+    EXPECT_EQ(Text(dir.file("b.ini")), "new");
+    EXPECT_EQ(Stat(path).st_ino, inode);
+    EXPECT_EQ(Stat(path).st_nlink, 2u);
+}
+
+TEST(FileSave, AFailedRewriteInPlaceLeavesTheOldBytes)
+{
+    TempDir dir;
+    const std::string path = dir.file("a.sbp");
+    const std::string old_bytes(3000, 'o');
+    Put(path, old_bytes);
+    ASSERT_EQ(::link(path.c_str(), dir.file("b.sbp").c_str()), 0);  // so it is rewritten in place
+    // A file size limit stops the write part-way, as a full disc would.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {8192, 8192};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        const std::string new_bytes(20000, 'n');
+        errno = 0;
+        const bool saved = SaveWholeFile(path, new_bytes.data(), new_bytes.size(), 0644);
+        ::_exit(!saved && errno == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Text(path), old_bytes);
+    EXPECT_EQ(Stat(path).st_nlink, 2u);
+}
+
+TEST(FileSave, AFileTheUserMayWriteInAFolderTheyMayNot)
+{
+    TempDir dir;
+    const std::string folder = dir.file("shared");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string writable = folder + "/open.sbp";
+    const std::string locked = folder + "/locked.sbp";
+    Put(writable, "old and longer");
+    Put(locked, "locked");
+    OpenToOthers(writable, 0666);
+    OpenToOthers(locked, 0644);
+    OpenToOthers(folder, 0755);
+    const int result = RunAsOrdinaryUser([&] {
+        if (!Save(writable, "new")) return 1;
+        if (Save(locked, "x") || errno != EACCES) return 2;
+        if (Save(folder + "/fresh.sbp", "x") || errno != EACCES) return 3;
+        return 0;
+    });
+    if (result < 0) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Text(writable), "new");
+    EXPECT_EQ(Stat(writable).st_mode & 07777, 0666u);
+    EXPECT_EQ(Text(locked), "locked");
+}
+
+TEST(FileSave, AFileOfAnotherOwnerKeepsItsOwnerAndMode)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only a privileged user can save another user's file";
+    TempDir dir;
+    const std::string path = dir.file("theirs.ini");
+    Put(path, "theirs");
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    ASSERT_TRUE(Save(path, "rewritten"));
+    EXPECT_EQ(Text(path), "rewritten");
+    EXPECT_EQ(Stat(path).st_uid, 65534u);
+    EXPECT_EQ(Stat(path).st_mode & 07777, 0604u);
+}
+
+}  // namespace
