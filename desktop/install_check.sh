@@ -2,7 +2,8 @@
 # Installs the build into a fresh prefix and uses it as a new user would: the files are where the
 # desktop looks for them, the desktop entry is valid, and the program starts from the entry's Exec
 # line on a virtual X display, finds its folder through the link in bin/ and closes from its File
-# menu. An ordinary user, who cannot write that folder, starts and closes it just the same.
+# menu. An ordinary user, who cannot write that folder, starts and closes it just the same, and
+# finds the settings in their own config folder.
 #
 #   install_check.sh BUILD_DIR LSAN_SUPPRESSIONS
 set -euo pipefail
@@ -90,14 +91,19 @@ settings=$prefix/lib/sonabind/sonabind.ini
 mkdir -p "$work/elsewhere"
 chmod 755 "$work/elsewhere"
 
-# An ordinary user: the folder is root's, so the settings stay in memory and nothing fails.
+# An ordinary user: the folder is root's, so the settings go to the user's config folder.
 if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1 && command -v setpriv > /dev/null; then
+  home=$work/home
+  mkdir -p "$home"
+  chown nobody "$home"
   status=0
   (cd "$work/elsewhere" && timeout 90 xvfb-run -a -s "-ac -screen 0 1024x768x24" \
      setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
-     env HOME="$work/elsewhere" XAUTHORITY= "$0" --run $exec_line) || status=$?
+     env -u XDG_CONFIG_HOME HOME="$home" XAUTHORITY= "$0" --run $exec_line) || status=$?
   [ "$status" -eq 0 ] || fail "started by an ordinary user, the program ended with status $status"
   [ ! -e "$settings" ] || fail "a settings file appeared in a folder the user cannot write"
+  grep -qx 'w=630' "$home/.config/sonabind/sonabind.ini" ||
+    fail "no settings file in the ordinary user's ~/.config/sonabind"
 fi
 
 # The owner of the folder: the settings file lands beside the real program, not beside the link
