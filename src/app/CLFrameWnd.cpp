@@ -135,6 +135,10 @@ LRESULT CLFrameWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CLFrameWnd::Command(WPARAM wParam, LPARAM lParam)
 {
     const UINT command = LOWORD(wParam);
+    if (command == static_cast<UINT>(ID_EDIT_UNDO) || command == static_cast<UINT>(ID_EDIT_REDO)) {
+        if (main_window) SendMessageA(main_window->Window(), WM_COMMAND, wParam, lParam);
+        return 0;
+    }
     if (command < static_cast<UINT>(COMMAND_FIRST) || command > static_cast<UINT>(COMMAND_LAST) ||
         IsUnusedCommand(command))
         return CLWnd::WndProc(WM_COMMAND, wParam, lParam);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_project_failure.h"
+#include "app/edit_step.h"
 #include "app/program_globals.h"
 #include "model/view_scale.h"
 #include "project/project_file.h"
@@ -85,6 +86,9 @@ CLMainWindow::CLMainWindow(HWND frame)
     input->SetOutputWindow(output->Window());
     output->SetActive(true);
     SetFocus(output->Window());
+    // The panes have added their tracks and slots: this is the arrangement nothing has changed.
+    g_history.Reset(g_track_data);
+    SyncModifiedFlag();
 }
 
 CLMainWindow::~CLMainWindow()
@@ -135,6 +139,8 @@ LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         case ID_FILE_OPEN: OpenProject(); break;
         case ID_FILE_SAVE: SaveProject(); break;
         case ID_FILE_SAVE_AS: SaveProjectAs(); break;
+        case ID_EDIT_UNDO: StepBack(false); break;
+        case ID_EDIT_REDO: StepBack(true); break;
         default:
             if (IsInputCommand(LOWORD(wParam)) || IsOutputCommand(LOWORD(wParam))) {
                 RouteCommand(wParam, lParam);
@@ -190,6 +196,40 @@ void CLMainWindow::UpdateMenus(UINT message)
 {
     if (input) input->UpdateZoomMenu(message);
     if (output) output->UpdateZoomMenu(message);
+    if (message != WM_DESTROY) UpdateEditMenu();
+}
+
+void CLMainWindow::UpdateEditMenu()
+{
+    HMENU menu = GetMenu(FrameWindow());
+    if (!menu) return;
+    const struct {
+        UINT id;
+        const char* head;
+        const char* key;
+        std::string label;
+        std::string* shown;
+    } items[] = {
+        {ID_EDIT_UNDO, "元に戻す(&U)", "\tCtrl+Z", g_history.UndoLabel(), &undo_text},
+        {ID_EDIT_REDO, "やり直し(&R)", "\tCtrl+Y", g_history.RedoLabel(), &redo_text},
+    };
+    for (const auto& item : items) {
+        std::string text = item.head;
+        if (!item.label.empty()) text += ": " + item.label;
+        text += item.key;
+        const UINT state = item.label.empty() ? MF_GRAYED : MF_ENABLED;
+        if (text == *item.shown && (GetMenuState(menu, item.id, MF_BYCOMMAND) & MF_GRAYED) == state) continue;
+        if (ModifyMenuA(menu, item.id, MF_BYCOMMAND | MF_STRING | state, item.id, text.c_str())) *item.shown = text;
+    }
+}
+
+void CLMainWindow::StepBack(bool redo)
+{
+    if (!output || !input || output->Drag().dragging || input->IsSelecting()) return;
+    const bool done = redo ? g_history.Redo(&g_track_data) : g_history.Undo(&g_track_data);
+    if (!done) return;
+    SyncModifiedFlag();
+    RefreshPanes();
 }
 
 void CLMainWindow::RefreshPanes()
@@ -300,6 +340,7 @@ void CLMainWindow::NewProject()
     g_track_data.master_volume[2] = 0.0;
     ResetViewScale(output->View());
     ResetViewScale(input->View());
+    g_history.Reset(g_track_data);
     RefreshPanes();
     SetProjectTitle(nullptr);
 }
@@ -314,6 +355,7 @@ void CLMainWindow::OpenProject()
     if (read) {
         RepairStoredZoom(output->View());
         RepairStoredZoom(input->View());
+        g_history.Reset(g_track_data);
         g_program.modified = false;
         SetProjectTitle(path.c_str());
         RefreshPanes();
@@ -333,6 +375,7 @@ void CLMainWindow::SaveProject()
     const std::string path = g_program.project_path;
     errno = 0;
     if (WriteProject(path.c_str(), g_track_data, *output->View(), *input->View())) {
+        g_history.MarkSaved();
         g_program.modified = false;
         return;
     }
@@ -350,6 +393,7 @@ bool CLMainWindow::SaveProjectAs()
         return false;
     }
     SetProjectTitle(path.c_str());
+    g_history.MarkSaved();
     g_program.modified = false;
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The main window: the middle child of the frame. It holds the output window above and the input
 // window below, with a 4-pixel divider strip between them that the user drags; it routes the
 // pane commands, carries out the project commands (new, open, save, save as), keeps the frame's
@@ -60,8 +61,13 @@ public:
     // the settings dialog). Nothing unless both panes exist.
     void RefreshPanes();
 
-    // The panes grey or check the frame menu's items they own (input first, then output).
+    // The panes grey or check the frame menu's items they own (input first, then output); then
+    // the edit menu names the steps undo and redo would take, greyed when there is none.
     void UpdateMenus(UINT message);
+
+    // Undo (redo) of the last step, both panes repainted. Nothing while a drag of either pane
+    // holds its clip or row, or when there is no step.
+    void StepBack(bool redo);
 
 private:
     void SetActivePane(WPARAM which);
@@ -74,10 +80,14 @@ private:
     // Drawn with the not-xor mix, so drawing the same line again erases it.
     void DrawDragLine(int y);
     void ReportFailure(const char* path, bool save, int error);
+    void UpdateEditMenu();
 
     CLWindow1* output = nullptr;
     CLWindow2* input = nullptr;
     int32_t divider = 50;
     bool dragging = false;
     int32_t drag_line = 0;
+    // The edit menu's texts as last set, so that the menu is touched only when they change.
+    std::string undo_text;
+    std::string redo_text;
 };

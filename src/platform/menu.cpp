@@ -393,6 +393,20 @@ int GetMenuStringA(HMENU menu, UINT id, char* buffer, int capacity, UINT flags)
     return n;
 }
 
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newId, const char* text)
+{
+    MENU_ITEM* it = FindItem(menu, position, flags, nullptr);
+    if (!it || (it->flags & (MF_POPUP | MF_SEPARATOR)) || (flags & (MF_POPUP | MF_SEPARATOR | MF_BITMAP)))
+        return FALSE;
+    it->id = static_cast<UINT>(newId);
+    it->text = text ? text : "";
+    it->flags = (it->flags & ~UINT(MF_GRAYED | MF_DISABLED | MF_CHECKED)) | (flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
+    if (it->action)
+        it->action->setText(QString::fromUtf8(it->text.c_str()));
+    SyncAction(*it);
+    return TRUE;
+}
+
 BOOL DrawMenuBar(HWND hwnd) { return FromHandle(hwnd) ? TRUE : FALSE; }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)

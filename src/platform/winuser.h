@@ -214,6 +214,7 @@ using ATOM = WORD;
 #define MF_UNCHECKED 0x0000
 #define MF_CHECKED 0x0008
 #define MF_POPUP 0x0010
+#define MF_STRING 0x0000
 #define MF_HILITE 0x0080
 #define MF_OWNERDRAW 0x0100
 #define MF_SEPARATOR 0x0800
@@ -417,6 +418,8 @@ DWORD EnableMenuItem(HMENU menu, UINT id, UINT flags);
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 int GetMenuStringA(HMENU menu, UINT id, char* buffer, int capacity, UINT flags);
+// Only a text item's text and greyed state change (MF_STRING); its command stays newId.
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newId, const char* text);
 BOOL DrawMenuBar(HWND hwnd);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 

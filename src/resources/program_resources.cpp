@@ -27,6 +27,10 @@ const MENU_ITEM_RESOURCE FRAME_MENU_ITEMS[] = {
     {1, "設定(&P)...", Id(ID_FILE_SETTINGS), 0},
     {1, "", 0, MF_SEPARATOR},
     {1, "終了(&X)\tCtrl+Q", Id(ID_FILE_EXIT), 0},
+    // The frame names the step beside each item and greys what cannot be done (CLMainWindow).
+    {0, "編集(&E)", 0, MF_POPUP},
+    {1, "元に戻す(&U)\tCtrl+Z", Id(ID_EDIT_UNDO), MF_GRAYED},
+    {1, "やり直し(&R)\tCtrl+Y", Id(ID_EDIT_REDO), MF_GRAYED},
     {0, "表示(&V)", 0, MF_POPUP},
     {1, "出力ｳｲﾝﾄﾞｳ 縮小表示(&S)\tF5", Id(ID_VIEW_OUTPUT_ZOOM_OUT), 0},
     {1, "出力ｳｲﾝﾄﾞｳ 拡大表示(&B)\tF6", Id(ID_VIEW_OUTPUT_ZOOM_IN), 0},
@@ -94,6 +98,9 @@ const ACCEL FRAME_ACCELERATORS[] = {
     {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
     {FVIRTKEY | FCONTROL, 'Q', ID_FILE_EXIT},
     {FVIRTKEY, VK_F1, ID_HELP_README},
+    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO},  // the second key many programs give redo
 };
 
 const ACCELERATOR_RESOURCE ACCELERATORS[] = {
@@ -132,6 +139,8 @@ const STRING_RESOURCE STRINGS[] = {
     {Id(ID_FILE_SETTINGS), "ｱﾌﾟﾘｹｰｼｮﾝの動作設定を行います。"},
     {Id(ID_TRACK_SHIFT), "ﾄﾗｯｸに含まれるﾃﾞｰﾀの位置をずらします"},
     {Id(ID_ALL_SHIFT), "全てのﾃﾞｰﾀの位置をずらします"},
+    {Id(ID_EDIT_UNDO), "直前の編集を元に戻します。"},
+    {Id(ID_EDIT_REDO), "元に戻した編集をやり直します。"},
 };
 
 // The pictures as the platform takes them, palette indexes, built from their rows once and kept for

@@ -18,6 +18,11 @@ constexpr int ID_FILE_OUTPUT = 55542;  // the WAVE output dialog
 constexpr int ID_FILE_SETTINGS = 55572;
 constexpr int ID_FILE_EXIT = 55541;
 
+// Menu 2000, "編集(&E)": undo and redo of the arrangement. Beyond COMMAND_LAST, so that no number
+// the other menus and keys send changes its meaning.
+constexpr int ID_EDIT_UNDO = 55575;
+constexpr int ID_EDIT_REDO = 55576;
+
 // Menu 2000, "表示(&V)", and the two show-all commands that have no item anywhere
 constexpr int ID_VIEW_OUTPUT_ZOOM_OUT = 55551;
 constexpr int ID_VIEW_OUTPUT_ZOOM_IN = 55546;

@@ -196,7 +196,9 @@ TEST_F(FrameWindowTest, CommandsGoToTheFrameTheMainWindowOrNowhere)
         {"show all, which nothing sends", ID_VIEW_INPUT_SHOW_ALL, false, true},
         {"unused number in the range", 55533, false, false},
         {"another unused number", 55565, false, false},
-        {"outside the range", 55575, false, false},
+        {"undo, past the range", ID_EDIT_UNDO, false, true},
+        {"redo", ID_EDIT_REDO, false, true},
+        {"outside the range", 55580, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);

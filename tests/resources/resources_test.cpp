@@ -89,14 +89,14 @@ protected:
 TEST_F(ResourcesTest, MenusLoadAsTheirTablesWithEveryTextUnchanged)
 {
     // Entries per submenu, separators included, counted by hand from the menus' descriptions:
-    // "ﾌｧｲﾙ" 7 items + 3 separators, "表示" 4 + 1, "ﾍﾙﾌﾟ" 2 + 1; the output popup 9 + 2, the input
+    // "ﾌｧｲﾙ" 7 items + 3 separators, "編集" 2, "表示" 4 + 1, "ﾍﾙﾌﾟ" 2 + 1; the output popup 9 + 2, the input
     // popup 5 + 2. The popups are shown as their first submenu, so each must have exactly one.
     const struct {
         const char* label;
         int menu;
         std::vector<size_t> submenu_sizes;
     } cases[] = {
-        {"frame", MENU_FRAME, {10, 5, 3}},
+        {"frame", MENU_FRAME, {10, 2, 5, 3}},
         {"output popup", MENU_OUTPUT_POPUP, {11}},
         {"input popup", MENU_INPUT_POPUP, {7}},
     };
@@ -145,8 +145,10 @@ TEST_F(ResourcesTest, EveryMenuCommandIsUniqueInItsMenuAndHasItsHelpString)
                 if (e.Popup() || e.Separator())
                     continue;
                 EXPECT_TRUE(seen.insert(e.id).second) << e.id << " twice";
+                // Undo and redo lie just past the range, so that no number in it changes meaning.
+                const bool edit = e.id == UINT(ID_EDIT_UNDO) || e.id == UINT(ID_EDIT_REDO);
                 EXPECT_GE(e.id, UINT(COMMAND_FIRST)) << e.text;
-                EXPECT_LE(e.id, UINT(COMMAND_LAST)) << e.text;
+                EXPECT_TRUE(edit || e.id <= UINT(COMMAND_LAST)) << e.text;
                 // The status bar shows the string of the item's number while the item is highlighted.
                 EXPECT_FALSE(LoadHelp(e.id).empty()) << e.id << " " << e.text;
             }
@@ -243,8 +245,11 @@ TEST_F(ResourcesTest, AcceleratorsAreExactlyTheShortcutsTheFrameMenuShows)
         const ACCEL& a = table.entries[i];
         EXPECT_TRUE(keys.insert(KEY(a.fVirt, a.key, a.cmd)).second) << "key " << a.key << " twice";
     }
+    // Redo's second key, Ctrl+Shift+Z, is the one key no item shows.
+    const KEY second_redo(FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO);
+    EXPECT_EQ(keys.erase(second_redo), 1u);
     EXPECT_EQ(keys, shown);
-    EXPECT_EQ(keys.size(), 10u);  // Ctrl+S, F4, F5, F6, F7, F8, Ctrl+N, Ctrl+O, Ctrl+Q, F1
+    EXPECT_EQ(keys.size(), 12u);  // Ctrl+S, F4, F5, F6, F7, F8, Ctrl+N, Ctrl+O, Ctrl+Q, F1, Ctrl+Z, Ctrl+Y
 }
 
 TEST_F(ResourcesTest, ToolbarTooltipsCutFromTheMenuTexts)

@@ -1,0 +1,44 @@
+#pragma once
+// The announcement a window command makes around its code: the program's history takes what the
+// command changed as one step, and the modified flag follows the history (clear exactly when the
+// arrangement is the one last saved or opened). Hold one for the length of the command:
+//     EDIT_STEP step(STEP_CLIP_DELETE);
+// Commands that change nothing leave no step.
+#include "model/edit_history.h"
+
+extern EDIT_HISTORY g_history;  // the program's undo and redo, beside the project
+
+class EDIT_STEP {
+public:
+    explicit EDIT_STEP(const char* label);
+    ~EDIT_STEP() { End(); }
+    EDIT_STEP(const EDIT_STEP&) = delete;
+    EDIT_STEP& operator=(const EDIT_STEP&) = delete;
+    // Ends the step before the holder goes out of scope (before a repaint that reads the flag).
+    void End();
+
+private:
+    bool open_ = true;
+};
+
+// The modified flag as the history sees it; after undo, redo and the project commands.
+void SyncModifiedFlag();
+
+// The names of the steps, as the edit menu shows them after "元に戻す(U): ".
+extern const char STEP_CLIP_ADD[];        // a range dropped from the input pane
+extern const char STEP_CLIP_MOVE[];       // a clip dragged
+extern const char STEP_CLIP_COPY[];       // a clip dragged with Ctrl
+extern const char STEP_CLIP_DELETE[];
+extern const char STEP_CLIP_COPY_MOVE[];
+extern const char STEP_CLIP_REPEAT[];
+extern const char STEP_CLIP_VOLUME[];
+extern const char STEP_TRACK_SHIFT[];
+extern const char STEP_ALL_SHIFT[];
+extern const char STEP_TRACK_CLEAR[];
+extern const char STEP_TRACK_VOLUME[];
+extern const char STEP_TRACK_SWAP[];      // the header button
+extern const char STEP_TRACK_MUTE[];      // the header button
+extern const char STEP_MASTER_VOLUME[];
+extern const char STEP_SOURCE_OPEN[];
+extern const char STEP_SOURCE_DELETE[];
+extern const char STEP_SOURCE_DROP[];     // files dropped onto the window
