@@ -112,7 +112,7 @@ status=0
 (cd "$work/elsewhere" && timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --run $exec_line) || status=$?
 [ "$status" -eq 0 ] || fail "started from the desktop entry, the program ended with status $status"
 [ -f "$settings" ] || fail "no settings file beside the installed program"
-grep -qx 'w=630' "$settings" || fail "the settings file holds no window width"
+grep -qx 'w=682' "$settings" || fail "the settings file holds no window width of two thirds of the screen"
 [ ! -e "$work/elsewhere/sonabind.ini" ] && [ ! -e "$prefix/bin/sonabind.ini" ] ||
   fail "a settings file was written outside the program's folder"
 echo "install_check: installed into a fresh prefix, started from the desktop entry and closed"

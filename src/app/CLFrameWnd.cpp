@@ -188,11 +188,21 @@ void CLFrameWnd::SavePlacement()
     placement.length = sizeof placement;
     if (!GetWindowPlacement(window, &placement)) return;
     const RECT& r = placement.rcNormalPosition;
+    FRAME_PLACEMENT current;
+    current.x = r.left;
+    current.y = r.top;
+    current.w = r.right - r.left;
+    current.h = r.bottom - r.top;
+    current.size_stored = true;
+    current.position_stored = true;
+    // Written within the limits the next start applies, so a frame dragged huge or off every
+    // screen does not come back that way.
+    const FRAME_RECT fitted = FitFramePlacement(current, AvailableScreenAreas());
     FRAME_PLACEMENT stored;
-    stored.x = r.left;
-    stored.y = r.top;
-    stored.w = r.right - r.left;
-    stored.h = r.bottom - r.top;
+    stored.x = fitted.x;
+    stored.y = fitted.y;
+    stored.w = fitted.w;
+    stored.h = fitted.h;
     stored.f1 = IsZoomed(window) ? 1 : 0;
     stored.cur = CurrentDirectory();
     // A settings file that cannot be written is no reason to stop closing.

@@ -355,6 +355,10 @@ void CLMainWindow::OpenProject()
     if (read) {
         RepairStoredZoom(output->View());
         RepairStoredZoom(input->View());
+        output->UpdateLengthMs();
+        input->UpdateLengthMs();
+        FitStoredPosition(output->View(), g_track_data.track_count());
+        FitStoredPosition(input->View(), g_track_data.source_count());
         g_history.Reset(g_track_data);
         g_program.modified = false;
         SetProjectTitle(path.c_str());

@@ -22,7 +22,23 @@ constexpr DWORD PROGRAM_PATH_CAPACITY = PATH_MAX;
 
 bool IsSet(const char* value) { return value && *value; }
 
+BOOL CollectScreenArea(HMONITOR monitor, HDC, RECT*, LPARAM data)
+{
+    MONITORINFO info;
+    if (GetMonitorInfoA(monitor, &info))
+        reinterpret_cast<std::vector<SCREEN_AREA>*>(data)->push_back(
+            SCREEN_AREA{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom});
+    return TRUE;
+}
+
 }  // namespace
+
+std::vector<SCREEN_AREA> AvailableScreenAreas()
+{
+    std::vector<SCREEN_AREA> areas;
+    (void)EnumDisplayMonitors(nullptr, nullptr, &CollectScreenArea, reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
 
 SYSTEM_COLOURS CurrentSystemColours()
 {
@@ -53,7 +69,8 @@ bool StartProgram(HINSTANCE instance, int show_mode, const std::string& program_
 
     // The windows find their commands' handlers in place from their first message on.
     InstallProgramCommands();
-    auto* frame = new CLFrameWnd(placement.x, placement.y, placement.w, placement.h, menu);
+    const FRAME_RECT place = FitFramePlacement(placement, AvailableScreenAreas());
+    auto* frame = new CLFrameWnd(place.x, place.y, place.w, place.h, menu);
     if (!frame->Window()) {
         delete frame;
         // The menu was never attached to a window, so nothing else would release it.

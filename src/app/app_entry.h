@@ -3,6 +3,7 @@
 // order is also the order in which the remaining settings are written (the frame's placement,
 // the divider, then the two zooms).
 #include <string>
+#include <vector>
 
 #include "app/program_state.h"
 #include "platform/windows.h"
@@ -12,6 +13,9 @@ class CLFrameWnd;
 // The platform's current button-face, button-shadow, button-text and highlight-text colours.
 SYSTEM_COLOURS CurrentSystemColours();
 
+// The available area of every screen, the primary one first.
+std::vector<SCREEN_AREA> AvailableScreenAreas();
+
 // What start-up leaves for the shutdown.
 struct PROGRAM_RUN {
     CLFrameWnd* frame = nullptr;
@@ -20,7 +24,7 @@ struct PROGRAM_RUN {
 
 // Start-up up to the shown frame: the program state from program_path's settings file, the
 // resources registered under `instance`, the two window classes, the stored placement and
-// current directory, the frame with everything inside it, accelerator table 2000, and the frame
+// current directory, the frame with everything inside it (placed as FitFramePlacement puts it), accelerator table 2000, and the frame
 // shown maximised when "f1" is 1, else with show_mode. False, with nothing left over, when the
 // frame window cannot be made.
 bool StartProgram(HINSTANCE instance, int show_mode, const std::string& program_path, PROGRAM_RUN* run);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/settings_file.h"
@@ -124,13 +126,81 @@ void RefreshColours(PROGRAM_STATE* state, const SYSTEM_COLOURS& system) {
 
 FRAME_PLACEMENT ReadFramePlacement(const std::string& settings_path) {
     FRAME_PLACEMENT p;
+    // A value can never hold a line break, so this default tells a missing key from any stored one.
+    const auto stored = [&](const char* key) {
+        return ReadSettingText(settings_path, SETTINGS_WINDOW, key, "\n") != "\n";
+    };
+    p.size_stored = stored("w") && stored("h");
     p.x = ReadSettingInt(settings_path, SETTINGS_WINDOW, "x", p.x);
     p.y = ReadSettingInt(settings_path, SETTINGS_WINDOW, "y", p.y);
     p.w = ReadSettingInt(settings_path, SETTINGS_WINDOW, "w", p.w);
     p.h = ReadSettingInt(settings_path, SETTINGS_WINDOW, "h", p.h);
     p.f1 = ReadSettingInt(settings_path, SETTINGS_WINDOW, "f1", p.f1);
     p.cur = ReadSettingText(settings_path, SETTINGS_WINDOW, "cur", p.cur);
+    p.position_stored = stored("x") && stored("y") && p.x != FRAME_DEFAULT_POS && p.y != FRAME_DEFAULT_POS;
     return p;
+}
+
+namespace {
+
+// How close a rectangle lies to an area: its overlap (positive), or minus the squared gap. In
+// doubles, since gaps across the whole int32 range have squares beyond 64 bits.
+double Closeness(int64_t left, int64_t top, int64_t right, int64_t bottom, const SCREEN_AREA& a) {
+    const int64_t overlap_w = std::min<int64_t>(right, a.right) - std::max<int64_t>(left, a.left);
+    const int64_t overlap_h = std::min<int64_t>(bottom, a.bottom) - std::max<int64_t>(top, a.top);
+    if (overlap_w > 0 && overlap_h > 0) return static_cast<double>(overlap_w) * static_cast<double>(overlap_h);
+    const double dx = static_cast<double>(std::max<int64_t>({0, a.left - right, left - a.right}));
+    const double dy = static_cast<double>(std::max<int64_t>({0, a.top - bottom, top - a.bottom}));
+    return -(dx * dx + dy * dy) - 1.0;
+}
+
+int32_t FitSize(int32_t stored, int32_t minimum, int32_t available) {
+    return std::clamp(stored, std::min(minimum, available), available);
+}
+
+}  // namespace
+
+FRAME_RECT FitFramePlacement(const FRAME_PLACEMENT& placement, const std::vector<SCREEN_AREA>& screens) {
+    std::vector<SCREEN_AREA> areas;
+    for (const SCREEN_AREA& a : screens)
+        if (a.right > a.left && a.bottom > a.top) areas.push_back(a);
+    if (areas.empty()) areas.push_back(SCREEN_AREA{0, 0, 1024, 768});
+
+    SCREEN_AREA area = areas.front();
+    if (placement.position_stored) {
+        const int64_t left = placement.x;
+        const int64_t top = placement.y;
+        const int64_t right = left + std::max<int64_t>(placement.w, 1);
+        const int64_t bottom = top + std::max<int64_t>(placement.h, 1);
+        double best = -HUGE_VAL;
+        for (const SCREEN_AREA& a : areas) {
+            const double c = Closeness(left, top, right, bottom, a);
+            if (c > best) {
+                best = c;
+                area = a;
+            }
+        }
+    }
+    // Areas come from the platform within the int32 range; their sizes need 64 bits.
+    const int32_t area_w = static_cast<int32_t>(std::min<int64_t>(int64_t{area.right} - area.left, INT32_MAX));
+    const int32_t area_h = static_cast<int32_t>(std::min<int64_t>(int64_t{area.bottom} - area.top, INT32_MAX));
+
+    FRAME_RECT r;
+    if (placement.size_stored) {
+        r.w = FitSize(placement.w, FRAME_MIN_WIDTH, area_w);
+        r.h = FitSize(placement.h, FRAME_MIN_HEIGHT, area_h);
+    } else {
+        r.w = static_cast<int32_t>(int64_t{area_w} * 2 / 3);
+        r.h = static_cast<int32_t>(int64_t{area_h} * 2 / 3);
+    }
+    if (placement.position_stored) {
+        r.x = static_cast<int32_t>(std::clamp<int64_t>(placement.x, area.left, int64_t{area.right} - r.w));
+        r.y = static_cast<int32_t>(std::clamp<int64_t>(placement.y, area.top, int64_t{area.bottom} - r.h));
+    } else {
+        r.x = static_cast<int32_t>(area.left + (int64_t{area_w} - r.w) / 2);
+        r.y = static_cast<int32_t>(area.top + (int64_t{area_h} - r.h) / 2);
+    }
+    return r;
 }
 
 bool WriteFramePlacement(const std::string& settings_path, const FRAME_PLACEMENT& placement) {

@@ -3,6 +3,7 @@
 // every settings key, so that each key's name, default and limits are written once.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TRACK_DATA_CLASS;
 
@@ -114,8 +115,34 @@ struct FRAME_PLACEMENT {
     int32_t h = 457;                // "h"
     int32_t f1 = -1;                // "f1": 1 shows the frame maximised, any other value does not
     std::string cur;                // "cur": when not empty, becomes the current directory
+    bool size_stored = false;       // both "w" and "h" are in the file
+    bool position_stored = false;   // both "x" and "y" are in the file, neither the default position
 };
 FRAME_PLACEMENT ReadFramePlacement(const std::string& settings_path);
+
+// The part of one screen that windows may take (panels left out), screen pixels, right and
+// bottom exclusive.
+struct SCREEN_AREA {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+struct FRAME_RECT {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+};
+constexpr int32_t FRAME_MIN_WIDTH = 320;
+constexpr int32_t FRAME_MIN_HEIGHT = 240;
+// Where the frame goes for a placement, so that no stored value can make it unusable or huge:
+// the screen is the one the stored rectangle overlaps most (or lies nearest to), the primary
+// (first) one without a stored position; the size is the stored one brought into 320 x 240 ..
+// the screen's area, or two thirds of the area without a stored size; the position keeps the
+// whole frame on that screen, or centres it there without a stored one. The same limits apply to
+// what is written at exit. No screens (or only empty ones) count as one of 1024 x 768.
+FRAME_RECT FitFramePlacement(const FRAME_PLACEMENT& placement, const std::vector<SCREEN_AREA>& screens);
 // Writes "x", "y", "w", "h", "f1" ("%d") and "cur", in that order; false when any failed.
 bool WriteFramePlacement(const std::string& settings_path, const FRAME_PLACEMENT& placement);
 

@@ -2,9 +2,11 @@
 // that act like a user or a window manager.
 #include <QApplication>
 #include <QPalette>
+#include <QScreen>
 
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "platform/dc_target.h"
 #include "platform/resources_internal.h"
@@ -147,6 +149,70 @@ using namespace layer;
 
 DWORD GetSysColor(int index) { return SysColor(index); }
 
+namespace {
+
+struct SCREEN {
+    RECT whole;
+    RECT work;
+};
+
+std::vector<RECT>& TestScreens()
+{
+    static std::vector<RECT> screens;
+    return screens;
+}
+
+RECT RectOf(const QRect& g) { return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}; }
+
+// Asked afresh each time: screens come and go while the program runs.
+std::vector<SCREEN> Screens()
+{
+    std::vector<SCREEN> out;
+    if (TestMode() || !ApplicationReady()) {
+        if (TestScreens().empty())
+            out.push_back(SCREEN{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}});
+        for (const RECT& r : TestScreens())
+            out.push_back(SCREEN{r, r});
+        return out;
+    }
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        out.push_back(SCREEN{RectOf(primary->geometry()), RectOf(primary->availableGeometry())});
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != primary)
+            out.push_back(SCREEN{RectOf(s->geometry()), RectOf(s->availableGeometry())});
+    return out;
+}
+
+HMONITOR MonitorHandle(size_t index) { return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(index + 1)); }
+
+}  // namespace
+
+BOOL EnumDisplayMonitors(HDC hdc, const RECT* clip, MONITORENUMPROC proc, LPARAM data)
+{
+    if (hdc || clip || !proc)
+        return FALSE;
+    const std::vector<SCREEN> screens = Screens();
+    for (size_t i = 0; i < screens.size(); ++i) {
+        RECT whole = screens[i].whole;
+        if (!proc(MonitorHandle(i), nullptr, &whole, data))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info)
+{
+    const uintptr_t n = reinterpret_cast<uintptr_t>(monitor);
+    const std::vector<SCREEN> screens = Screens();
+    if (!info || n == 0 || n > screens.size())
+        return FALSE;
+    info->rcMonitor = screens[n - 1].whole;
+    info->rcWork = screens[n - 1].work;
+    info->dwFlags = n == 1 ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
 BOOL MessageBeep(UINT type)
 {
     ++g_beeps;
@@ -205,6 +271,7 @@ void EnterTestMode()
     ResetInputState();
     ResetMenuState();
     TestColors().clear();
+    TestScreens().clear();
     g_beeps = 0;
     g_beep_types.clear();
     QuitSeen() = false;
@@ -213,6 +280,8 @@ void EnterTestMode()
     if (!ApplicationReady())
         TestFailure("the Qt application is not a QApplication");
 }
+
+void SetScreens(const std::vector<RECT>& areas) { TestScreens() = areas; }
 
 void MouseMove(HWND hwnd, int x, int y, MODIFIERS mods) { QueueMouse(hwnd, x, y, INPUT_KIND::MOVE, 0, mods); }
 void MousePress(HWND hwnd, int x, int y, int button, MODIFIERS mods)

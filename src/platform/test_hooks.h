@@ -46,6 +46,9 @@ void KeyUp(int vk, MODIFIERS mods = {});
 void SetAsyncKey(int vk, bool down);
 void AsyncKeyDownAfterPolls(int vk, int polls);  // reads as down from the polls-th poll on
 void SetCursorPos(POINT screen);
+// The screens EnumDisplayMonitors reports, the first one primary, each wholly available; none
+// (the default) means one screen of 1024 x 768.
+void SetScreens(const std::vector<RECT>& areas);
 
 // Window-manager actions.
 void Resize(HWND hwnd, int width, int height);

@@ -110,11 +110,21 @@ RECT ScreenRect()
     return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
+// Window edges are kept as x + width; bounding both keeps every such sum inside int, and no
+// window may ask for a surface wider or higher than a display server can show.
+constexpr int POSITION_LIMIT = 1 << 24;
+constexpr int SIZE_LIMIT = 32767;
+
+int BoundPosition(int v) { return std::clamp(v, -POSITION_LIMIT, POSITION_LIMIT); }
+int BoundSize(int v) { return std::clamp(v, 0, SIZE_LIMIT); }
+
 // Applies a new geometry (coordinates as the window keeps them) and sends what a change implies.
 void ApplyGeometry(WND* w, int x, int y, int width, int height, bool redraw)
 {
-    width = std::max(0, width);
-    height = std::max(0, height);
+    x = BoundPosition(x);
+    y = BoundPosition(y);
+    width = BoundSize(width);
+    height = BoundSize(height);
     bool moved = x != w->x || y != w->y;
     bool sized = width != w->w || height != w->h;
     if (!moved && !sized)
@@ -273,10 +283,10 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
         width = child ? 0 : 640;
         height = child ? 0 : 480;
     }
-    w->x = x;
-    w->y = y;
-    w->w = std::max(0, width);
-    w->h = std::max(0, height);
+    w->x = BoundPosition(x);
+    w->y = BoundPosition(y);
+    w->w = BoundSize(width);
+    w->h = BoundSize(height);
     w->normal_rect = RECT{w->x, w->y, w->x + w->w, w->y + w->h};
     // A window made with scroll-bar styles starts with its bars shown over 0..100.
     if (style & WS_HSCROLL)

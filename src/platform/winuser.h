@@ -310,7 +310,17 @@ struct ACCEL {
     WORD cmd = 0;
 };
 
+// One screen: its whole area and the part not taken by panels and docks, screen coordinates.
+struct MONITORINFO {
+    DWORD cbSize = sizeof(MONITORINFO);
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags = 0;
+};
+#define MONITORINFOF_PRIMARY 0x00000001
+
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+using MONITORENUMPROC = BOOL (*)(HMONITOR, HDC, RECT*, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 // ---- Window classes and windows ----
@@ -373,6 +383,13 @@ HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND GetActiveWindow();
 BOOL GetCursorPos(POINT* point);
+
+// ---- Screens ----
+// Calls proc for every screen, the primary one first, until it answers FALSE; hdc and clip must
+// be NULL (no other use is supported). FALSE when proc stopped the enumeration.
+BOOL EnumDisplayMonitors(HDC hdc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
+// The screen's areas; FALSE for a handle of a screen that is gone.
+BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
 
 // ---- Painting ----
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);

@@ -173,7 +173,8 @@ void CLWindow2::RepaintSources()
     // Fills and texts use the cached colours; the frame lines take the system's current ones.
     DrawViewBackground(dc, client, Colour(COLOUR_FACE), Colour(COLOUR_TRACK), GetSysColor(COLOR_BTNSHADOW));
     HFONT font = CreateViewFont();
-    int32_t row = view.top_row;
+    // 64 bits: a top row near the int32 limit counts on past it.
+    int64_t row = view.top_row;
     for (int64_t top = RULER_HEIGHT; top < client.bottom; top += ROW_HEIGHT, ++row)
         DrawRow(dc, font, row, static_cast<int>(top), client);
     DeleteObject(font);
@@ -182,7 +183,7 @@ void CLWindow2::RepaintSources()
     CopyOffScreen(picture, window, client.right, client.bottom);
 }
 
-void CLWindow2::DrawRow(HDC dc, HFONT font, int32_t row, int top, const RECT& client)
+void CLWindow2::DrawRow(HDC dc, HFONT font, int64_t row, int top, const RECT& client)
 {
     const int right = client.right;
     const int bottom = top + ROW_HEIGHT;
@@ -195,9 +196,9 @@ void CLWindow2::DrawRow(HDC dc, HFONT font, int32_t row, int top, const RECT& cl
             const RECT data{LEFT_MARGIN, top, x_end, bottom};
             FillRect(dc, &data, brush);
             DeleteObject(brush);
-            DrawSourceWave(dc, g_track_data, row, &view, &client, Colour(COLOUR_DATA));
+            DrawSourceWave(dc, g_track_data, static_cast<int32_t>(row), &view, &client, Colour(COLOUR_DATA));
         }
-        DrawRowNumber(dc, font, row, top, Colour(active ? COLOUR_ACTIVE_TEXT : COLOUR_INACTIVE_TEXT));
+        DrawRowNumber(dc, font, static_cast<int32_t>(row), top, Colour(active ? COLOUR_ACTIVE_TEXT : COLOUR_INACTIVE_TEXT));
         WithPen(dc, GetSysColor(COLOR_HIGHLIGHTTEXT), [&] { Line(dc, 0, top, LEFT_MARGIN - 1, top); });
         WithPen(dc, GetSysColor(COLOR_BTNSHADOW), [&] {
             Line(dc, 0, bottom - 1, right, bottom - 1);

@@ -91,7 +91,8 @@ private:
     void ClearSelectionOn(int32_t row);
     void ShowNewLength();
 
-    void DrawRow(HDC dc, HFONT font, int32_t row, int top, const RECT& client);
+    // A row past the slots (any row beyond the int32 range is one) is drawn empty.
+    void DrawRow(HDC dc, HFONT font, int64_t row, int top, const RECT& client);
     void DrawSelectionMark(HDC dc, const RECT& client);
     bool SelectionSpan(int* xs, int* xe) const;
 

@@ -14,6 +14,9 @@ namespace {
 
 constexpr double ZOOM_IN_LIMIT = 1.0;        // pixels per millisecond
 constexpr double ZOOM_OUT_LIMIT = 0.000001;
+// Show-all fits up to 2^32 ms into as little as one pixel, or one millisecond into up to 32767.
+constexpr double SHOW_ALL_SCALE_MIN = 1e-10;
+constexpr double SHOW_ALL_SCALE_MAX = 32767.0;
 constexpr int SHOW_ALL_SPARE = 22;           // pixels of the client right not used by show-all
 constexpr int H_CONTENT_SPARE = 42;          // pixels added to the content width
 constexpr double H_POSITIONS_PER_WIDTH = 5.0;
@@ -226,4 +229,19 @@ void RepairStoredZoom(VIEW_SCALE* view)
 {
     if (!(view->scale > 0.0) || !std::isfinite(view->scale)) view->scale = VIEW_SCALE_DEFAULT;
     if (!(view->saved_scale >= 0.0) || !std::isfinite(view->saved_scale)) view->saved_scale = 0.0;
+    if (view->saved_scale > 0.0) {
+        // Show-all on: its fit may lie outside the zoom keys' range, but not beyond every length
+        // that can be fitted into any window; the zoom it goes back to is one the keys reach.
+        view->scale = std::clamp(view->scale, SHOW_ALL_SCALE_MIN, SHOW_ALL_SCALE_MAX);
+        view->saved_scale = std::clamp(view->saved_scale, ZOOM_OUT_LIMIT, ZOOM_IN_LIMIT);
+    } else {
+        view->scale = std::clamp(view->scale, ZOOM_OUT_LIMIT, ZOOM_IN_LIMIT);
+    }
+}
+
+void FitStoredPosition(VIEW_SCALE* view, int32_t rows)
+{
+    view->top_row = std::clamp(view->top_row, 0, std::max(rows - 1, 0));
+    const int64_t end = std::min<int64_t>(view->length_ms, std::numeric_limits<int32_t>::max());
+    view->left_ms = static_cast<int32_t>(std::clamp<int64_t>(view->left_ms, 0, end));
 }

@@ -61,8 +61,13 @@ bool ZoomView(VIEW_SCALE* view, VIEW_ZOOM zoom, int32_t client_right);
 
 // A view record read from a project file: a zoom that is not a positive finite number would leave
 // the view blank with no way to zoom back, so it becomes the default 0.05; a show-all memory that
-// is negative or not a number is dropped (0, show-all off). Other fields stay as stored.
+// is negative or not a number is dropped (0, show-all off). Any other zoom is brought into the
+// range the zoom keys reach (1e-6 .. 1.0), and so is the show-all memory; a show-all fit into
+// 1e-10 .. 32767. Other fields stay as stored.
 void RepairStoredZoom(VIEW_SCALE* view);
+// The stored position brought into what the view can show and scroll back from: top_row into
+// 0 .. rows - 1, left_ms into 0 .. length_ms (which must be up to date).
+void FitStoredPosition(VIEW_SCALE* view, int32_t rows);
 
 // The command numbers of one view's zoom items.
 struct VIEW_ZOOM_COMMANDS {

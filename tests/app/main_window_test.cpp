@@ -347,6 +347,9 @@ TEST_F(MainWindowTest, StoredZoomsThatCannotBeShownOpenAtTheDefault)
         {"not a number", std::nan(""), std::nan(""), 0.05, 0.0},
         {"infinite", HUGE_VAL, 0.02, 0.05, 0.02},
         {"a real zoom stays", 0.4, 0.1, 0.4, 0.1},
+        {"far too small: the keys' smallest", 1e-300, 0.0, 0.000001, 0.0},
+        {"far too large: the keys' largest", 1e300, 0.0, 1.0, 0.0},
+        {"show-all fit and memory out of range", 1e300, 1e-300, 32767.0, 0.000001},
     };
     Start();
     for (const auto& row : rows) {
@@ -366,6 +369,39 @@ TEST_F(MainWindowTest, StoredZoomsThatCannotBeShownOpenAtTheDefault)
             EXPECT_EQ(v->saved_scale, row.saved_after);
         }
     }
+    CloseAndEnd();
+}
+
+TEST_F(MainWindowTest, StoredPositionsOpenWithinTheRowsAndTheContent)
+{
+    WriteSettings("[Window]\ntrack_out=3\ntrack_in=10\n");
+    Start();
+    LoadSource(0);  // one second
+    AddClip(1, 2000);  // on until 2.5 s
+    const std::string project = dir.file("far.sbp");
+    for (const int32_t stored : {INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(stored);
+        VIEW_SCALE view;
+        view.top_row = stored;
+        view.left_ms = stored;
+        view.scale = 1.0;  // wide enough that both panes scroll
+        ASSERT_TRUE(WriteProject(project.c_str(), g_track_data, view, view));
+        layer_test::AnswerFileChooser(project);
+        SendMessageA(Frame(), WM_COMMAND, ID_FILE_OPEN, 0);
+        EXPECT_GE(Output().View()->top_row, 0);
+        EXPECT_LE(Output().View()->top_row, 2);
+        EXPECT_GE(Input().View()->top_row, 0);
+        EXPECT_LE(Input().View()->top_row, 9);
+        EXPECT_GE(Output().View()->left_ms, 0);
+        EXPECT_LE(Output().View()->left_ms, static_cast<int32_t>(Output().View()->length_ms));
+        EXPECT_GE(Input().View()->left_ms, 0);
+        EXPECT_LE(Input().View()->left_ms, static_cast<int32_t>(Input().View()->length_ms));
+    }
+    // The panes' own repaints count rows in 64 bits, whatever the record holds.
+    Input().View()->top_row = INT32_MAX;
+    Output().View()->top_row = INT32_MAX;
+    Input().RepaintSources();
+    Output().RepaintTracks();
     CloseAndEnd();
 }
 

@@ -20,12 +20,12 @@ TEST_F(ProgramTest, StartsWithDefaultsWhenThereIsNoSettingsFile)
     Start();
     EXPECT_EQ(g_track_data.track_count(), 256);
     EXPECT_EQ(g_track_data.source_count(), 256);
-    // The layer's default position in test mode is (40, 30).
+    // Two thirds of the test screen's 1024 x 768, centred.
     const RECT frame = WindowRect(Frame());
-    EXPECT_EQ(frame.left, 40);
-    EXPECT_EQ(frame.top, 30);
-    EXPECT_EQ(frame.right - frame.left, 630);
-    EXPECT_EQ(frame.bottom - frame.top, 457);
+    EXPECT_EQ(frame.left, 171);
+    EXPECT_EQ(frame.top, 128);
+    EXPECT_EQ(frame.right - frame.left, 682);
+    EXPECT_EQ(frame.bottom - frame.top, 512);
     EXPECT_FALSE(IsZoomed(Frame()));
     EXPECT_DOUBLE_EQ(Output().View()->scale, 0.05);
     EXPECT_DOUBLE_EQ(Input().View()->scale, 0.05);
@@ -83,6 +83,76 @@ TEST_F(ProgramTest, StoredSettingsAreBroughtIntoTheirLimits)
     }
 }
 
+TEST_F(ProgramTest, HostilePlacementsStartAFrameThatFitsTheScreen)
+{
+    // The test screen is 1024 x 768; each row: stored keys, then the frame's rectangle and what
+    // the exit writes back.
+    const struct {
+        const char* settings;
+        RECT frame;
+    } rows[] = {
+        {"x=0\ny=0\nw=100000\nh=100000", {0, 0, 1024, 768}},
+        {"x=10\ny=10\nw=16000\nh=16000", {0, 0, 1024, 768}},
+        {"x=10\ny=10\nw=2147483647\nh=2147483647", {0, 0, 1024, 768}},
+        {"x=50\ny=60\nw=1\nh=1", {50, 60, 370, 300}},
+        {"x=50\ny=60\nw=-100\nh=-100", {50, 60, 370, 300}},
+        {"x=2000000000\ny=2000000000\nw=630\nh=457", {394, 311, 1024, 768}},
+        {"x=-2000000000\ny=20\nw=2147483647\nh=400", {0, 20, 1024, 420}},
+        {"w=400\nh=300", {312, 234, 712, 534}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.settings);
+        WriteSettings(std::string("[Window]\n") + row.settings + "\n");
+        Start();
+        const RECT r = WindowRect(Frame());
+        EXPECT_EQ(r.left, row.frame.left);
+        EXPECT_EQ(r.top, row.frame.top);
+        EXPECT_EQ(r.right, row.frame.right);
+        EXPECT_EQ(r.bottom, row.frame.bottom);
+        CloseAndEnd();
+        const std::string text = Settings();
+        for (const std::string& key : {"x=" + std::to_string(row.frame.left), "y=" + std::to_string(row.frame.top),
+                                      "w=" + std::to_string(row.frame.right - row.frame.left),
+                                      "h=" + std::to_string(row.frame.bottom - row.frame.top)})
+            EXPECT_NE(text.find("\n" + key + "\n"), std::string::npos) << key;
+    }
+}
+
+TEST_F(ProgramTest, AFrameResizedBeyondTheScreenIsStoredWithinIt)
+{
+    WriteSettings("[Window]\nx=100\ny=80\nw=500\nh=400\n");
+    Start();
+    layer_test::Resize(Frame(), 3000, 2000);
+    layer_test::Pump();
+    CloseAndEnd();
+    const std::string text = Settings();
+    for (const char* key : {"\nx=0\n", "\ny=0\n", "\nw=1024\n", "\nh=768\n"})
+        EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+
+TEST_F(ProgramTest, APlacementOffEveryScreenComesBackOntoTheNearest)
+{
+    layer_test::SetScreens({RECT{0, 0, 1024, 768}, RECT{1024, 0, 2048, 600}});
+    const struct {
+        const char* settings;
+        POINT at;
+    } rows[] = {
+        {"x=1200\ny=100\nw=500\nh=400", {1200, 100}},  // on the second screen: stays
+        {"x=5000\ny=-900\nw=500\nh=400", {1548, 0}},   // beyond it: onto its corner
+        {"x=-800\ny=300\nw=500\nh=400", {0, 300}},     // left of the first
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.settings);
+        WriteSettings(std::string("[Window]\n") + row.settings + "\n");
+        Start();
+        const RECT r = WindowRect(Frame());
+        EXPECT_EQ(r.left, row.at.x);
+        EXPECT_EQ(r.top, row.at.y);
+        EXPECT_EQ(r.right - r.left, 500);
+        CloseAndEnd();
+    }
+}
+
 TEST_F(ProgramTest, ExitFromTheMenuWritesTheKeysInShutdownOrder)
 {
     // The keys are new, so each lands after the last: the file shows the order of the writes.
@@ -90,7 +160,7 @@ TEST_F(ProgramTest, ExitFromTheMenuWritesTheKeysInShutdownOrder)
     char no_arguments[] = "";
     EXPECT_EQ(WinMain(ProgramInstance(), nullptr, no_arguments, SW_SHOWDEFAULT), 0);
     const std::vector<std::string> expected = {
-        "[Window]", "x=40",   "y=30",         "w=630",        "h=457",
+        "[Window]", "x=171",  "y=128",        "w=682",        "h=512",
         "f1=0",     "cur=" + dir.path(), "div=50", "mg1=0.050000", "mg2=0.050000"};
     EXPECT_EQ(SettingsLines(), expected);
 }

@@ -2,6 +2,8 @@
 // the queue.
 #include "layer_fixture.h"
 
+#include <climits>
+
 #include <functional>
 
 namespace {
@@ -355,6 +357,43 @@ TEST_F(WindowTest, MaximisedPlacementKeepsTheRestoredRectangle)
     RECT r;
     GetWindowRect(top, &r);
     EXPECT_EQ(r.right - r.left, 400);
+}
+
+TEST_F(WindowTest, GeometryFarBeyondAnyScreenKeepsItsEdgesInRange)
+{
+    // Edges are x + width: neither creation nor a move may let that sum wrap.
+    HWND top = CreateWindowExA(0, TEST_CLASS, "far", WS_OVERLAPPEDWINDOW, 2000000000, -2000000000, INT_MAX, 10,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_GT(r.right, r.left);
+    EXPECT_LT(r.top, 0);
+    WINDOWPLACEMENT wp;
+    ASSERT_TRUE(GetWindowPlacement(top, &wp));
+    EXPECT_GT(wp.rcNormalPosition.right, wp.rcNormalPosition.left);
+    MoveWindow(top, INT_MAX, INT_MAX, INT_MAX, 10, FALSE);
+    GetWindowRect(top, &r);
+    EXPECT_GT(r.right, r.left);
+    EXPECT_EQ(r.bottom - r.top, 10);
+    DestroyWindow(top);
+}
+
+TEST_F(WindowTest, EveryScreenIsEnumeratedPrimaryFirst)
+{
+    layer_test::SetScreens({RECT{0, 0, 800, 600}, RECT{800, 0, 2000, 900}});
+    std::vector<MONITORINFO> seen;
+    auto collect = [](HMONITOR m, HDC, RECT*, LPARAM data) -> BOOL {
+        MONITORINFO info;
+        if (GetMonitorInfoA(m, &info)) reinterpret_cast<std::vector<MONITORINFO>*>(data)->push_back(info);
+        return TRUE;
+    };
+    EXPECT_TRUE(EnumDisplayMonitors(nullptr, nullptr, collect, reinterpret_cast<LPARAM>(&seen)));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].dwFlags, DWORD(MONITORINFOF_PRIMARY));
+    EXPECT_EQ(seen[1].rcWork.left, 800);
+    EXPECT_EQ(seen[1].rcWork.bottom, 900);
+    EXPECT_FALSE(GetMonitorInfoA(reinterpret_cast<HMONITOR>(uintptr_t{3}), &seen[0]));
 }
 
 TEST_F(WindowTest, FocusChangesSendKillThenSet)

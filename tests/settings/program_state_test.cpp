@@ -216,6 +216,81 @@ TEST(ProgramState, SettingsPathReplacesTheFileNamesExtension) {
     }
 }
 
+TEST(ProgramState, StoredPlacementIsKnownFromAMissingOne) {
+    TempDir dir;
+    const std::string ini = dir.file("s.ini");
+    const struct {
+        const char* text;
+        bool size;
+        bool position;
+    } cases[] = {
+        {"", false, false},
+        {"[Window]\nw=700\n", false, false},
+        {"[Window]\nw=700\nh=0\n", true, false},
+        {"[Window]\nx=5\ny=6\n", false, true},
+        {"[Window]\nx=-2147483648\ny=6\n", false, false},
+        {"[Window]\nx=1\ny=2\nw=3\nh=4\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        PutText(ini, c.text);
+        const FRAME_PLACEMENT p = ReadFramePlacement(ini);
+        EXPECT_EQ(p.size_stored, c.size);
+        EXPECT_EQ(p.position_stored, c.position);
+    }
+}
+
+TEST(ProgramState, FramePlacementIsFittedToTheScreens) {
+    const SCREEN_AREA full_hd{0, 0, 1920, 1040};
+    const SCREEN_AREA right_of_it{1920, 0, 3200, 1024};
+    const std::vector<SCREEN_AREA> one{full_hd};
+    const std::vector<SCREEN_AREA> two{full_hd, right_of_it};
+    constexpr int32_t MAX = INT32_MAX;
+    constexpr int32_t MIN = INT32_MIN;
+    const struct {
+        const char* label;
+        std::vector<SCREEN_AREA> screens;
+        int32_t x, y, w, h;
+        bool size, position;
+        FRAME_RECT want;
+    } cases[] = {
+        {"nothing stored: two thirds, centred", one, MIN, MIN, 630, 457, false, false, {320, 173, 1280, 693}},
+        {"nothing stored, second screen ignored", two, MIN, MIN, 0, 0, false, false, {320, 173, 1280, 693}},
+        {"a usual placement stays", one, 100, 80, 630, 457, true, true, {100, 80, 630, 457}},
+        {"size only: centred", one, MIN, MIN, 800, 600, true, false, {560, 220, 800, 600}},
+        {"position only: two thirds there", one, 10, 20, 0, 0, false, true, {10, 20, 1280, 693}},
+        {"huge size: the screen's area", one, 0, 0, 100000, 100000, true, true, {0, 0, 1920, 1040}},
+        {"16000 square", one, 50, 50, 16000, 16000, true, true, {0, 0, 1920, 1040}},
+        {"largest width", one, 0, 0, MAX, MAX, true, true, {0, 0, 1920, 1040}},
+        {"1 x 1: the minimum", one, 30, 40, 1, 1, true, true, {30, 40, 320, 240}},
+        {"negative size: the minimum", one, 30, 40, -100, -100, true, true, {30, 40, 320, 240}},
+        {"far right: back onto the screen", one, 2000000000, 10, 630, 457, true, true, {1290, 10, 630, 457}},
+        {"far left and up", one, MIN + 1, MIN + 1, 630, 457, true, true, {0, 0, 630, 457}},
+        {"half over the edge: kept whole on it", one, 1700, 900, 630, 457, true, true, {1290, 583, 630, 457}},
+        {"on the second screen: stays there", two, 2000, 100, 630, 457, true, true, {2000, 100, 630, 457}},
+        {"mostly on the second screen", two, 1800, 100, 630, 457, true, true, {1920, 100, 630, 457}},
+        {"beyond the second screen: onto it", two, 9000, 300, 630, 457, true, true, {2570, 300, 630, 457}},
+        {"too big for the second screen", two, 2000, 0, 1900, 1030, true, true, {1920, 0, 1280, 1024}},
+        {"no screens: 1024 x 768", {}, MIN, MIN, 0, 0, false, false, {171, 128, 682, 512}},
+        {"a tiny screen: the screen, not the minimum", {{0, 0, 200, 100}}, 0, 0, 1, 1, true, true, {0, 0, 200, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FRAME_PLACEMENT p;
+        p.x = c.x;
+        p.y = c.y;
+        p.w = c.w;
+        p.h = c.h;
+        p.size_stored = c.size;
+        p.position_stored = c.position;
+        const FRAME_RECT r = FitFramePlacement(p, c.screens);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+}
+
 }  // namespace
 
 namespace {

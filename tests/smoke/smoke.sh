@@ -97,8 +97,9 @@ settings="$work/sonabind.ini"
 # Every key is new, so each write appended it: the file shows the order of the shutdown.
 keys=$(grep -o '^[a-z0-9_]*=' "$settings" | tr -d '=' | tr '\n' ' ')
 [ "$keys" = "x y w h f1 cur div mg1 mg2 " ] || fail "settings keys \"$keys\", expected \"x y w h f1 cur div mg1 mg2 \""
-grep -qx 'w=630' "$settings" || fail "w is not the default 630"
-grep -qx 'h=457' "$settings" || fail "h is not the default 457"
+# Two thirds of the 1024-pixel screen: the first start's width.
+grep -qx 'w=682' "$settings" || fail "w is not two thirds of the screen's 1024"
+grep -qx 'h=512' "$settings" || fail "h is not two thirds of the screen's 768"
 grep -qx 'f1=0' "$settings" || fail "f1 is not 0"
 grep -qx "cur=$(cd "$work" && pwd -P)" "$settings" || fail "cur is not the folder the program ran in"
 grep -qx 'div=50' "$settings" || fail "div is not 50"
