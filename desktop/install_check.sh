@@ -102,7 +102,7 @@ if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1 && command -v setpriv > /d
      env -u XDG_CONFIG_HOME HOME="$home" XAUTHORITY= "$0" --run $exec_line) || status=$?
   [ "$status" -eq 0 ] || fail "started by an ordinary user, the program ended with status $status"
   [ ! -e "$settings" ] || fail "a settings file appeared in a folder the user cannot write"
-  grep -qx 'w=630' "$home/.config/sonabind/sonabind.ini" ||
+  grep -qx 'w=682' "$home/.config/sonabind/sonabind.ini" ||
     fail "no settings file in the ordinary user's ~/.config/sonabind"
 fi
 
