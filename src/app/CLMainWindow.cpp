@@ -350,6 +350,12 @@ void CLMainWindow::OpenProject()
     if (!output || !input || !ConfirmDiscard()) return;
     std::string path;
     if (!ChooseOpenFile(FrameWindow(), PROJECT_FILTER, PROJECT_EXTENSION, &path)) return;
+    OpenProjectFile(path);
+}
+
+void CLMainWindow::OpenProjectFile(const std::string& path)
+{
+    if (!output || !input) return;
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     const bool read = ReadProject(path.c_str(), &g_track_data, output->View(), input->View());
     if (read) {

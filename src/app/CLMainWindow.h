@@ -6,6 +6,7 @@
 // title and asks before a modified project is discarded. The project path and the modified flag
 // it works with are program-wide (g_program).
 #include <cstdint>
+#include <string>
 
 #include "platform/windows.h"
 #include "ui/CLWnd.h"
@@ -53,6 +54,9 @@ public:
     // the project, its path, the title and the modified flag as they were.
     void NewProject();
     void OpenProject();
+    // Opens the project at path as the open command does after its chooser, without asking
+    // first; a file that cannot be read is reported and leaves the project as it was.
+    void OpenProjectFile(const std::string& path);
     void SaveProject();
     // True when the project was written to a newly chosen file.
     bool SaveProjectAs();

@@ -1,11 +1,15 @@
 #include "app/app_entry.h"
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/CLFrameWnd.h"
+#include "app/CLMainWindow.h"
 #include "app/app_commands.h"
 #include "app/program_globals.h"
+#include "app/version.h"
 #include "platform/winbase.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
@@ -96,21 +100,82 @@ void EndProgram(PROGRAM_RUN* run)
     run->icon = nullptr;
 }
 
-int RunProgram(HINSTANCE instance, int show_mode, const std::string& program_path)
+int RunProgram(HINSTANCE instance, int show_mode, const std::string& program_path, const std::string& project_path)
 {
+    // Start-up may move to the stored current directory; the name was given relative to this one.
+    std::string project;
+    if (!project_path.empty()) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(project_path, error);
+        project = error ? project_path : absolute.lexically_normal().string();
+    }
     PROGRAM_RUN run;
     if (!StartProgram(instance, show_mode, program_path, &run)) return 0;
+    if (!project.empty() && run.frame->MainWindow()) run.frame->MainWindow()->OpenProjectFile(project);
     const int code = RunMessageLoop();
     EndProgram(&run);
     return code;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, char*, int show_mode)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, char* command_line, int show_mode)
 {
     std::vector<char> path(PROGRAM_PATH_CAPACITY, '\0');
     if (GetModuleFileNameA(instance, path.data(), PROGRAM_PATH_CAPACITY) == 0) path[0] = '\0';
-    return RunProgram(instance, show_mode, path.data());
+    return RunProgram(instance, show_mode, path.data(), command_line ? command_line : "");
 }
+
+PROGRAM_ARGUMENTS ParseProgramArguments(const std::vector<std::string>& args)
+{
+    PROGRAM_ARGUMENTS result;
+    std::vector<std::string> operands;
+    bool operands_only = false;
+    for (const std::string& a : args) {
+        if (operands_only || a.size() < 2 || a[0] != '-') {
+            operands.push_back(a);
+        } else if (a == "--") {
+            operands_only = true;
+        } else if (a == "--help" || a == "-h") {
+            result.action = PROGRAM_ACTION::HELP;
+            return result;
+        } else if (a == "--version") {
+            result.action = PROGRAM_ACTION::VERSION;
+            return result;
+        } else {
+            result.action = PROGRAM_ACTION::USAGE_ERROR;
+            result.error = "unknown option " + a;
+            return result;
+        }
+    }
+    if (operands.size() > 1) {
+        result.action = PROGRAM_ACTION::USAGE_ERROR;
+        result.error = "one project file at most";
+    } else if (operands.size() == 1) {
+        if (operands[0].empty()) {
+            result.action = PROGRAM_ACTION::USAGE_ERROR;
+            result.error = "the project file name is empty";
+        } else {
+            result.project = operands[0];
+        }
+    }
+    return result;
+}
+
+std::string ProgramHelpText()
+{
+    return "usage: sonabind [PROJECT.sbp]\n"
+           "       sonabind --help | --version\n"
+           "\n"
+           "Opens the window for assembling a new PCM WAV recording out of pieces of others,\n"
+           "with PROJECT.sbp opened in it when one is given.\n"
+           "\n"
+           "  --help     show this text\n"
+           "  --version  show the version\n"
+           "\n"
+           "Its help, readme.txt, opens from the help menu (F1). To render a project\n"
+           "without a window, use sonabind-render.\n";
+}
+
+std::string ProgramVersionText() { return std::string("sonabind ") + SONABIND_VERSION + "\n"; }
 
 bool DisplayAvailable(const char* display, const char* wayland_display, const char* qpa_platform)
 {

@@ -33,11 +33,28 @@ bool StartProgram(HINSTANCE instance, int show_mode, const std::string& program_
 void EndProgram(PROGRAM_RUN* run);
 
 // StartProgram, the message loop, EndProgram. The loop's quit code, or 0 when the frame cannot
-// be made.
-int RunProgram(HINSTANCE instance, int show_mode, const std::string& program_path);
+// be made. A project path that is not empty is opened once the frame is shown, taken relative to
+// the current directory the program was started in.
+int RunProgram(HINSTANCE instance, int show_mode, const std::string& program_path,
+               const std::string& project_path = std::string());
 
-// The platform's program entry: RunProgram with the program's own path.
+// The platform's program entry: RunProgram with the program's own path; the command line is the
+// project to open, or empty.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, char* command_line, int show_mode);
+
+// What the command line asks for.
+enum class PROGRAM_ACTION { RUN, HELP, VERSION, USAGE_ERROR };
+struct PROGRAM_ARGUMENTS {
+    PROGRAM_ACTION action = PROGRAM_ACTION::RUN;
+    std::string project;  // RUN: the project to open, or empty
+    std::string error;    // USAGE_ERROR: what is wrong, one line without its end
+};
+// `sonabind [PROJECT.sbp]`, `--help` (or -h), `--version`; "--" ends the options.
+PROGRAM_ARGUMENTS ParseProgramArguments(const std::vector<std::string>& args);
+// What --help prints.
+std::string ProgramHelpText();
+// What --version prints.
+std::string ProgramVersionText();
 
 // Whether a window can be shown at all: a display named by DISPLAY or WAYLAND_DISPLAY, or a
 // platform chosen explicitly through QT_QPA_PLATFORM (offscreen, vnc...). Empty counts as unset.

@@ -2,7 +2,10 @@
 // settings, the keys it writes on the way out and their order, and what it does without a display.
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "program_fixture.h"
+#include "project/project_file.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -230,4 +233,96 @@ TEST(DisplayCheck, AWindowNeedsADisplayOrAnExplicitPlatform)
     const std::string message = NoDisplayMessage();
     EXPECT_NE(message.find("xvfb-run -a build/src/app/sonabind"), std::string::npos);
     EXPECT_NE(message.find("sonabind-render"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AProjectNamedOnTheCommandLineOpensOrIsReported)
+{
+    // A project with one clip on track 1; a name relative to the folder the program starts in,
+    // although the stored current directory takes over during start-up.
+    TRACK_DATA_CLASS model;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(model.AddTrack());
+    (void)model.AppendSource(nullptr);
+    CLIP_ENTRY clip{};
+    clip.pos_ms = 500;
+    clip.length = 100;
+    ASSERT_TRUE(model.AddClip(1, &clip));
+    VIEW_SCALE view;
+    ResetViewScale(&view);
+    ASSERT_TRUE(WriteProject(dir.file("song.sbp").c_str(), model, view, view));
+    ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0755), 0);
+    std::ofstream(dir.file("broken.sbp")) << "not a project";
+
+    const struct {
+        const char* label;
+        const char* argument;
+        const char* title;  // relative to the test's folder; empty for "Sonabind"
+        int clips_on_track_1;
+        bool reported;
+    } rows[] = {
+        {"a project", "song.sbp", "song.sbp", 1, false},
+        {"a missing file", "gone.sbp", "", 0, true},
+        {"a file that is no project", "./broken.sbp", "", 0, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        layer_test::EnterTestMode();
+        WriteSettings("[Window]\ntrack_out=4\ntrack_in=4\ncur=" + dir.file("elsewhere") + "\n");
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        if (row.reported) layer_test::AnswerMessageBox(IDOK);
+        std::string title;
+        int clips = -1;
+        layer_test::SetIdleHook([&] {
+            char text[1024] = "";
+            GetWindowTextA(FrameWindow(), text, sizeof text);
+            title = text;
+            clips = g_track_data.tracks.size() > 1 ? g_track_data.tracks[1].clip_count() : -1;
+            return layer_test::ChooseMenuItem(FrameWindow(), ID_FILE_EXIT);
+        });
+        std::vector<char> command_line(row.argument, row.argument + std::strlen(row.argument) + 1);
+        EXPECT_EQ(WinMain(ProgramInstance(), nullptr, command_line.data(), SW_SHOWDEFAULT), 0);
+        layer_test::SetIdleHook(nullptr);
+        EXPECT_EQ(title, *row.title ? dir.file(row.title) + " - Sonabind" : "Sonabind");
+        EXPECT_EQ(clips, row.clips_on_track_1);
+        const auto boxes = layer_test::MessageBoxRecords();
+        ASSERT_EQ(boxes.size(), row.reported ? 1u : 0u);
+        if (row.reported) {
+            EXPECT_EQ(boxes[0].caption, "Sonabind");
+            EXPECT_EQ(boxes[0].text.rfind("ﾌﾟﾛｼﾞｪｸﾄを開けませんでした。", 0), 0u) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find(dir.file(row.argument[0] == '.' ? row.argument + 2 : row.argument)),
+                      std::string::npos) << boxes[0].text;
+        }
+        g_track_data.ClearProject();
+    }
+}
+
+TEST(ProgramArguments, AProjectHelpVersionOrAOneLineError)
+{
+    const struct {
+        std::vector<std::string> args;
+        PROGRAM_ACTION action;
+        const char* project;
+    } rows[] = {
+        {{}, PROGRAM_ACTION::RUN, ""},
+        {{"song.sbp"}, PROGRAM_ACTION::RUN, "song.sbp"},
+        {{"--", "-odd.sbp"}, PROGRAM_ACTION::RUN, "-odd.sbp"},
+        {{"-"}, PROGRAM_ACTION::RUN, "-"},
+        {{"--help"}, PROGRAM_ACTION::HELP, ""},
+        {{"song.sbp", "-h"}, PROGRAM_ACTION::HELP, ""},
+        {{"--version"}, PROGRAM_ACTION::VERSION, ""},
+        {{"a.sbp", "b.sbp"}, PROGRAM_ACTION::USAGE_ERROR, ""},
+        {{"--open"}, PROGRAM_ACTION::USAGE_ERROR, ""},
+        {{""}, PROGRAM_ACTION::USAGE_ERROR, ""},
+    };
+    for (const auto& row : rows) {
+        std::string label;
+        for (const std::string& a : row.args) label += "[" + a + "] ";
+        SCOPED_TRACE(label);
+        const PROGRAM_ARGUMENTS parsed = ParseProgramArguments(row.args);
+        EXPECT_EQ(parsed.action, row.action);
+        EXPECT_EQ(parsed.project, row.project);
+        EXPECT_EQ(parsed.error.empty(), row.action != PROGRAM_ACTION::USAGE_ERROR);
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(ProgramVersionText(), "sonabind 1.03\n");
+    EXPECT_EQ(ProgramHelpText().rfind("usage: sonabind [PROJECT.sbp]\n", 0), 0u);
 }
