@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool imagemagick desktop-file-utils
+  groff-base man-db shared-mime-info xdg-utils libfile-mimeinfo-perl
   sox
 )
 
