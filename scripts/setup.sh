@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev googletest
-  qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool imagemagick desktop-file-utils
   groff-base man-db shared-mime-info xdg-utils libfile-mimeinfo-perl

@@ -10,6 +10,7 @@
 #include "app/app_commands.h"
 #include "app/program_globals.h"
 #include "app/version.h"
+#include "platform/toolkit.h"
 #include "platform/winbase.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
@@ -35,6 +36,16 @@ BOOL CollectScreenArea(HMONITOR monitor, HDC, RECT*, LPARAM data)
     return TRUE;
 }
 
+// The absolute folder of the settings file, which start-up's change of folder cannot move.
+std::string SettingsFolder(const std::string& settings_path)
+{
+    std::filesystem::path folder = std::filesystem::path(settings_path).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    return (error ? folder : absolute.lexically_normal()).string();
+}
+
 }  // namespace
 
 std::vector<SCREEN_AREA> AvailableScreenAreas()
@@ -55,6 +66,8 @@ bool StartProgram(HINSTANCE instance, int show_mode, const std::string& program_
     if (!run) return false;
     *run = PROGRAM_RUN{};
     InitProgramState(&g_program, &g_track_data, program_path, CurrentSystemColours());
+    // What the file chooser remembers lives with the program's own settings.
+    SetToolkitStateFolder(SettingsFolder(g_program.settings_path));
     g_instance = instance;
     RegisterProgramResources(instance);
 

@@ -8,6 +8,7 @@
 
 #include "app/app_entry.h"
 #include "platform/resources.h"
+#include "platform/toolkit.h"
 
 int main(int argc, char** argv)
 {
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    // Without the translation installed the choosers stay English; the program works the same.
+    (void)UseJapaneseToolkitTexts();
     std::vector<char> command_line(arguments.project.begin(), arguments.project.end());
     command_line.push_back('\0');
     return WinMain(ProgramInstance(), nullptr, command_line.data(), SW_SHOWDEFAULT);

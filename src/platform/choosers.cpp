@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/chooser_layout.h"
 #include "platform/dialog_internal.h"
 #include "platform/top_host.h"
 
@@ -190,6 +191,7 @@ BOOL RunFileChooser(OPENFILENAMEA* ofn, bool save)
         }
         if (ofn->lpstrFile[0])
             dlg.selectFile(QString::fromUtf8(ofn->lpstrFile));
+        FitFileChooser(&dlg);
         dlg.setWindowModality(Qt::ApplicationModal);
         bool done = false;
         QObject::connect(&dlg, &QDialog::finished, [&done](int) {

@@ -1,0 +1,72 @@
+#include "platform/toolkit.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QSettings>
+#include <QTranslator>
+#include <QTreeView>
+
+#include <algorithm>
+
+#include "platform/chooser_layout.h"
+
+namespace {
+
+// Room the chooser asks for at least: four columns of Japanese headers and dates beside the
+// folder list.
+constexpr int CHOOSER_MIN_WIDTH = 900;
+constexpr int CHOOSER_MIN_HEIGHT = 540;
+
+}  // namespace
+
+bool UseJapaneseToolkitTexts()
+{
+    if (!QCoreApplication::instance()) return false;
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    QLocale::setDefault(japanese);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool found = false;
+    for (const char* catalogue : {"qtbase", "qtmultimedia"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(japanese, QString::fromLatin1(catalogue), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            found = true;
+        } else {
+            delete translator;
+        }
+    }
+    return found;
+}
+
+void SetToolkitStateFolder(const std::string& folder)
+{
+    const QString path = QString::fromUtf8(folder.c_str());
+    // Native and INI are the same files on this system; both, so neither can slip out.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+}
+
+void FitFileChooser(QFileDialog* chooser)
+{
+    if (!chooser) return;
+    if (auto* tree = chooser->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    QScreen* screen = chooser->parentWidget() ? chooser->parentWidget()->screen() : QGuiApplication::primaryScreen();
+    QSize size(std::max(chooser->sizeHint().width(), CHOOSER_MIN_WIDTH),
+               std::max(chooser->sizeHint().height(), CHOOSER_MIN_HEIGHT));
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(QSize(room.width() * 9 / 10, room.height() * 9 / 10));
+    }
+    chooser->resize(size);
+}
