@@ -28,8 +28,8 @@ void EDIT_STEP::End()
 {
     if (!open_) return;
     open_ = false;
-    g_history.EndStep(&g_track_data);
-    if (!g_history.InStep()) SyncModifiedFlag();
+    // A command that changed nothing leaves the flag as its own code left it.
+    if (g_history.EndStep(&g_track_data)) SyncModifiedFlag();
 }
 
 void SyncModifiedFlag() { g_program.modified = g_history.Modified(); }

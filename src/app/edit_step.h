@@ -1,7 +1,9 @@
 #pragma once
 // The announcement a window command makes around its code: the program's history takes what the
-// command changed as one step, and the modified flag follows the history (clear exactly when the
-// arrangement is the one last saved or opened). Hold one for the length of the command:
+// command changed as one step, and the modified flag follows the history: after each step, undo
+// and redo it is clear exactly when the arrangement is the one last saved or opened. (Selecting
+// still sets the flag where it is made, since the file holds the selections too; a command that
+// changes nothing leaves the flag alone.) Hold one for the length of the command:
 //     EDIT_STEP step(STEP_CLIP_DELETE);
 // Commands that change nothing leave no step.
 #include "model/edit_history.h"
@@ -21,7 +23,7 @@ private:
     bool open_ = true;
 };
 
-// The modified flag as the history sees it; after undo, redo and the project commands.
+// The modified flag as the history sees it; after each step, undo and redo.
 void SyncModifiedFlag();
 
 // The names of the steps, as the edit menu shows them after "元に戻す(U): ".

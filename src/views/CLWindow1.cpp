@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/edit_step.h"
 #include "app/program_globals.h"
 #include "model/conversions.h"
 #include "resources/resource_ids.h"
@@ -411,6 +412,7 @@ bool CLWindow1::ToggleHeaderButton(int x, int y)
     int32_t row = -1;
     const HEADER_BUTTON button = HeaderButtonAt(g_track_data, view, x, y, &row);
     if (button == HEADER_BUTTON::NONE) return false;
+    EDIT_STEP step(button == HEADER_BUTTON::SWAP ? STEP_TRACK_SWAP : STEP_TRACK_MUTE);
     TRACK_ENTRY& track = g_track_data.tracks[row];
     uint8_t& flag = button == HEADER_BUTTON::SWAP ? track.swap : track.mute;
     flag = flag ? 0 : 1;
@@ -545,6 +547,7 @@ bool CLWindow1::CheckDrop(int x, int y, bool drop)
     }
 
     if (ok && drag.visible) {
+        EDIT_STEP step(drag.kind != DRAG_KIND_CLIP ? STEP_CLIP_ADD : drag.copy ? STEP_CLIP_COPY : STEP_CLIP_MOVE);
         const bool origin_exists = drag.kind != DRAG_KIND_CLIP ||
                                    (drag.origin_track >= 0 && drag.origin_track < g_track_data.track_count() &&
                                     drag.origin_clip >= 0 &&
@@ -634,6 +637,7 @@ void CLWindow1::DeleteSelectedClip()
     // The dragged clip is the selected one; deleting it under the drag would make the drop act on
     // whatever clip took its index.
     if (drag.dragging || g_track_data.sel_track < 0) return;
+    EDIT_STEP step(STEP_CLIP_DELETE);
     g_track_data.RemoveClip(g_track_data.sel_track, g_track_data.sel_clip);
     g_program.modified = true;
     UpdateLengthMs();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/edit_step.h"
 #include "app/program_globals.h"
 #include "model/conversions.h"
 #include "platform/shellapi.h"
@@ -459,6 +460,7 @@ bool CLWindow2::LoadSourceFile(const std::string& path, int32_t row)
 
 void CLWindow2::DropFiles(HDROP drop)
 {
+    EDIT_STEP step(STEP_SOURCE_DROP);
     const UINT files = DragQueryFileA(drop, DRAG_QUERY_COUNT, nullptr, 0);
     int32_t next = 0;
     for (UINT i = 0; i < files; ++i) {
@@ -482,12 +484,14 @@ void CLWindow2::OpenSource()
     if (!SourceAt(popup_row)) return;
     std::string path;
     if (!ChooseOpenFile(FrameWindow(), WAVE_FILTER, WAVE_EXTENSION, &path)) return;
+    EDIT_STEP step(STEP_SOURCE_OPEN);
     (void)LoadSourceFile(path, popup_row);
 }
 
 void CLWindow2::EmptyRow()
 {
     if (!SourceAt(popup_row)) return;
+    EDIT_STEP step(STEP_SOURCE_DELETE);
     g_program.modified = true;
     if (output_window) SendMessageA(output_window, REMOVE_SOURCE_CLIPS, static_cast<WPARAM>(popup_row), 0);
     ClearSelectionOn(popup_row);

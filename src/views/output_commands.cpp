@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "app/edit_step.h"
 #include "app/program_globals.h"
 #include "model/conversions.h"
 #include "model/track_data.h"
@@ -89,6 +90,7 @@ void CopyOrMoveClip(CLWindow1& window, UINT)
     if (window.Drag().dragging) return;
     CLIP_HIT hit;
     if (!ClipUnderPopup(window, &hit)) return;
+    EDIT_STEP step(STEP_CLIP_COPY_MOVE);
     DIALOG_PARAMS& params = g_dialog_params;
     params.mode = DIALOG_MODE_COPY_MOVE;
     params.caption = COPY_MOVE_CAPTION;
@@ -134,6 +136,7 @@ void RepeatClip(CLWindow1& window, UINT)
 {
     CLIP_HIT hit;
     if (!ClipUnderPopup(window, &hit)) return;
+    EDIT_STEP edit(STEP_CLIP_REPEAT);
     const CLIP_ENTRY origin = g_track_data.tracks[hit.track].clips[hit.clip];
     const int64_t rate = SourceRate(g_track_data, origin.source);
     const double minimum = MinimumRepeatInterval(origin.length, rate);
@@ -166,6 +169,7 @@ void DeleteClip(CLWindow1& window, UINT)
     if (window.Drag().dragging) return;
     CLIP_HIT hit;
     if (!ClipUnderPopup(window, &hit)) return;
+    EDIT_STEP step(STEP_CLIP_DELETE);
     g_program.modified = true;
     RemoveClipFollowingSelection(&g_track_data, hit.track, hit.clip);
     RefreshClips(window);
@@ -179,6 +183,7 @@ void DeleteTrackClips(CLWindow1& window, UINT)
         MessageBeep(MB_SIMPLE_BEEP);
         return;
     }
+    EDIT_STEP step(STEP_TRACK_CLEAR);
     bool removed = false;
     // A selected clip of the track goes with it, so the selection cannot fall on a later clip.
     while (g_track_data.tracks[track].clip_count() > 0 && RemoveClipFollowingSelection(&g_track_data, track, 0)) {
@@ -218,6 +223,7 @@ void ShiftClips(CLWindow1& window, bool one_track)
     const int32_t to = one_track ? track : g_track_data.track_count() - 1;
     TRACK_SPAN span = SpanOf(from, to);
     if (!span.any) return;
+    EDIT_STEP step(one_track ? STEP_TRACK_SHIFT : STEP_ALL_SHIFT);
 
     DIALOG_PARAMS& params = g_dialog_params;
     params.mode = DIALOG_MODE_SHIFT;
@@ -255,6 +261,7 @@ void EditClipVolume(CLWindow1& window, UINT)
     if (!ClipUnderPopup(window, &hit)) return;
     ENVELOPE_PARAMS params;
     if (!ClipEnvelopeParams(g_track_data, hit.track, hit.clip, &params)) return;
+    EDIT_STEP step(STEP_CLIP_VOLUME);
     CLDl1 dialog(FrameWindow(), g_instance, &params);
     if (dialog.ShowModal() != 1) return;
     if (StoreClipEnvelope(params, &g_track_data, hit.track, hit.clip)) g_program.modified = true;
@@ -265,6 +272,7 @@ void EditTrackVolume(CLWindow1& window, UINT)
     const int32_t track = TrackUnderPopup(window);
     VOLUME_PARAMS params;
     if (!TrackVolumeParams(g_track_data, track, &params)) return;
+    EDIT_STEP step(STEP_TRACK_VOLUME);
     CLDl3 dialog(FrameWindow(), g_instance, &params);
     if (dialog.ShowModal() != 1) return;
     if (StoreTrackVolume(params, &g_track_data, track)) g_program.modified = true;
@@ -273,6 +281,7 @@ void EditTrackVolume(CLWindow1& window, UINT)
 void EditMasterVolume(CLWindow1&, UINT)
 {
     VOLUME_PARAMS params = MasterVolumeParams(g_track_data);
+    EDIT_STEP step(STEP_MASTER_VOLUME);
     CLDl3 dialog(FrameWindow(), g_instance, &params);
     if (dialog.ShowModal() != 1) return;
     g_program.modified = true;
