@@ -194,6 +194,9 @@ void CLMainWindow::SetActivePane(WPARAM which)
 
 void CLMainWindow::UpdateMenus(UINT message)
 {
+    // Every edit sets the modified flag somewhere in the panes or the dialogs; after each message
+    // the title catches up with it.
+    ShowTitle();
     if (input) input->UpdateZoomMenu(message);
     if (output) output->UpdateZoomMenu(message);
     if (message != WM_DESTROY) UpdateEditMenu();
@@ -302,14 +305,19 @@ void CLMainWindow::SetProjectTitle(const char* path)
 {
     // Taken before the path is emptied: the caller may hand over the project path itself.
     const std::string kept = path ? path : "";
-    g_program.project_path.clear();
-    if (path) {
-        g_program.project_path = kept;
-        const std::string title = kept + " - " + PRODUCT_NAME;
-        SetWindowTextA(FrameWindow(), title.c_str());
-    } else {
-        SetWindowTextA(FrameWindow(), PRODUCT_NAME);
-    }
+    g_program.project_path = kept;
+    shown_title.clear();
+    ShowTitle();
+}
+
+void CLMainWindow::ShowTitle()
+{
+    std::string title = g_program.project_path.empty() ? std::string(PRODUCT_NAME)
+                                                       : g_program.project_path + " - " + PRODUCT_NAME;
+    if (g_program.modified) title = "*" + title;
+    if (title == shown_title) return;
+    shown_title = title;
+    SetWindowTextA(FrameWindow(), title.c_str());
 }
 
 bool CLMainWindow::ConfirmDiscard()
@@ -387,6 +395,7 @@ void CLMainWindow::SaveProject()
     if (WriteProject(path.c_str(), g_track_data, *output->View(), *input->View())) {
         g_history.MarkSaved();
         g_program.modified = false;
+        ShowTitle();
         return;
     }
     ReportFailure(path.c_str(), true, errno);
@@ -402,9 +411,9 @@ bool CLMainWindow::SaveProjectAs()
         ReportFailure(path.c_str(), true, errno);
         return false;
     }
-    SetProjectTitle(path.c_str());
     g_history.MarkSaved();
     g_program.modified = false;
+    SetProjectTitle(path.c_str());
     return true;
 }
 

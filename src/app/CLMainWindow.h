@@ -40,9 +40,12 @@ public:
     // 4 pixels below it down to the bottom, both the full client width.
     void LayoutPanes();
 
-    // Empties the project path; with a path, keeps it as the project path and titles the frame
-    // "<path> - Sonabind"; with null, titles it "Sonabind".
+    // Keeps path as the project path (null: none) and titles the frame (ShowTitle).
     void SetProjectTitle(const char* path);
+    // Titles the frame "<path> - Sonabind", or "Sonabind" for a project never saved, with a
+    // leading "*" while the project is modified; nothing when the title already says so. Run
+    // after every message (UpdateMenus), so it follows the modified flag wherever that changes.
+    void ShowTitle();
 
     // True when the project may be discarded: always when "change" is 0 or nothing is modified;
     // otherwise the user is asked Yes / No / Cancel. Yes saves under a newly chosen name (also
@@ -94,4 +97,5 @@ private:
     // The edit menu's texts as last set, so that the menu is touched only when they change.
     std::string undo_text;
     std::string redo_text;
+    std::string shown_title;
 };

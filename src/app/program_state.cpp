@@ -232,7 +232,7 @@ bool WriteViewZoom(const std::string& settings_path, const char* key, double sca
 }
 
 bool ReadConfirmChange(const std::string& settings_path) {
-    return ReadSettingInt(settings_path, SETTINGS_WINDOW, "change", 0) != 0;
+    return ReadSettingInt(settings_path, SETTINGS_WINDOW, "change", CONFIRM_CHANGE_DEFAULT) != 0;
 }
 
 bool ReadConfirmChange(const PROGRAM_STATE& state) {

@@ -161,7 +161,9 @@ double ReadViewZoom(const std::string& settings_path, const char* key);
 // Writes the zoom as "%f" (six decimals).
 bool WriteViewZoom(const std::string& settings_path, const char* key, double scale);
 
-// "change": nonzero (default 0) asks before a modified project is discarded.
+// "change": nonzero asks before a modified project is discarded. Without the key it asks: only a
+// stored 0 lets unsaved work go unasked.
+constexpr int32_t CONFIRM_CHANGE_DEFAULT = 1;
 bool ReadConfirmChange(const std::string& settings_path);
 // "change" as the program uses it: the settings dialog's choice once it has been confirmed in
 // this session, otherwise the key read from state's settings file now.

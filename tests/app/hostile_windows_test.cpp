@@ -126,7 +126,7 @@ protected:
     // a clip of it on track 1, a selection on the row, a clip selection, a title, and changes.
     void StartWithProject()
     {
-        WriteSettings("[Window]\ntrack_out=3\ntrack_in=3\n");
+        WriteSettings("[Window]\nchange=0\ntrack_out=3\ntrack_in=3\n");
         Start();
         source_path = dir.file("good.wav");
         WriteFileBytes(source_path, OneSecond());
@@ -144,6 +144,7 @@ protected:
         Main().SetProjectTitle(dir.file("current.sbp").c_str());
         Main().RefreshPanes();
         g_program.modified = true;
+        Main().ShowTitle();  // as after any edit
         layer_test::Pump();
     }
     std::string Now() const { return Snapshot(Main(), Frame()); }
@@ -296,8 +297,8 @@ TEST_F(HostileWindowsTest, ProjectsThatCannotBeOpenedAreReportedAndTheOpenProjec
         layer_test::AnswerFileChooser(saved);
         SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE_AS, 0);
         ASSERT_EQ(g_program.project_path, saved);
-        Main().SetProjectTitle(keep_title.c_str());
         g_program.modified = true;
+        Main().SetProjectTitle(keep_title.c_str());
     }
     const Bytes project = ReadFileBytes(saved);
     ASSERT_GT(project.size(), 64u);
@@ -370,6 +371,7 @@ TEST_F(HostileWindowsTest, SavesWhoseWritesFailAreReportedAndKeepTheOldFileAndTh
         ASSERT_TRUE(g_track_data.AddClip(2, &clip));
     }
     g_program.modified = true;
+    Main().ShowTitle();
     const rlim_t limit = static_cast<rlim_t>(old_bytes.size()) + 256;
     const std::vector<std::string> entries = FolderEntries(dir.path());
 

@@ -149,6 +149,7 @@ TEST_F(MainWindowTest, ClosingAModifiedProjectAsksOnlyWhenChangeIsSet)
         bool closes;
     } rows[] = {
         {"change 0 never asks", 0, true, false, NONE, nullptr, true},
+        {"no change key asks", -1, true, false, CANCEL, nullptr, false},
         {"nothing modified", 1, false, false, NONE, nullptr, true},
         {"No discards", 1, true, false, NO, nullptr, true},
         {"Cancel keeps the program", 1, true, false, CANCEL, nullptr, false},
@@ -158,7 +159,8 @@ TEST_F(MainWindowTest, ClosingAModifiedProjectAsksOnlyWhenChangeIsSet)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        const std::string settings = "[Window]\nchange=" + std::to_string(row.change) + "\n";
+        const std::string settings =
+            row.change < 0 ? "[Window]\n" : "[Window]\nchange=" + std::to_string(row.change) + "\n";
         WriteSettings(settings);
         layer_test::EnterTestMode();
         Start();
@@ -209,7 +211,7 @@ TEST_F(MainWindowTest, ClosingAModifiedProjectAsksOnlyWhenChangeIsSet)
 
 TEST_F(MainWindowTest, NewProjectKeepsTheRowsAndTrackVolumesAndDropsEverythingElse)
 {
-    WriteSettings("[Window]\ntrack_out=4\ntrack_in=3\n");
+    WriteSettings("[Window]\nchange=0\ntrack_out=4\ntrack_in=3\n");
     Start();
     LoadSource();
     AddClip(1, 500);
@@ -302,7 +304,7 @@ TEST_F(MainWindowTest, SavedProjectOpensWithItsRowsTitleAndViews)
     CloseAndEnd();
 
     // A program set up for 256 rows shows the ten rows of the project.
-    WriteSettings("[Window]\n");
+    WriteSettings("[Window]\nchange=0\n");
     Start();
     g_program.modified = true;
     layer_test::AnswerFileChooser(project);
@@ -438,7 +440,7 @@ TEST_F(MainWindowTest, AFailedSaveIsReportedAndKeepsTheProjectModified)
         EXPECT_EQ(boxes[0].caption, "Sonabind");
         EXPECT_EQ(boxes[0].text, "ﾌﾟﾛｼﾞｪｸﾄを保存できませんでした。\n\n" + titled + "\n\n" + row.reason);
         EXPECT_TRUE(g_program.modified);
-        EXPECT_EQ(Title(Frame()), title);
+        EXPECT_EQ(Title(Frame()), "*" + title);
         EXPECT_TRUE(ReadFileBytes(titled).empty());
         g_program.modified = false;
         CloseAndEnd();
@@ -447,7 +449,7 @@ TEST_F(MainWindowTest, AFailedSaveIsReportedAndKeepsTheProjectModified)
 
 TEST_F(MainWindowTest, AFailedOpenIsReportedAndLeavesTheProjectAsItWas)
 {
-    WriteSettings("[Window]\ntrack_out=2\ntrack_in=2\n");
+    WriteSettings("[Window]\nchange=0\ntrack_out=2\ntrack_in=2\n");
     Start();
     LoadSource();
     AddClip(1, 0);
@@ -468,7 +470,7 @@ TEST_F(MainWindowTest, AFailedOpenIsReportedAndLeavesTheProjectAsItWas)
     EXPECT_EQ(g_track_data.tracks[1].clip_count(), 1);
     EXPECT_EQ(g_track_data.sources[0].frame_count, 8000);
     EXPECT_EQ(g_program.project_path, dir.file("current.sbp"));
-    EXPECT_EQ(Title(Frame()), dir.file("current.sbp") + " - Sonabind");
+    EXPECT_EQ(Title(Frame()), "*" + dir.file("current.sbp") + " - Sonabind");
     EXPECT_TRUE(g_program.modified);
     EXPECT_EQ(layer_test::CurrentCursor(), cursor);
     g_program.modified = false;
@@ -490,4 +492,30 @@ TEST(ProjectFailureReason, AFileThatIsNoProjectIsToldApartFromOneThatCannotBeRea
         {"readable, not a project", dir.file("plain"), "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙではないか、内容が壊れています。"},
     };
     for (const auto& row : rows) EXPECT_EQ(OpenFailureReason(row.path.c_str()), row.reason) << row.label;
+}
+
+TEST_F(MainWindowTest, TheTitleMarksAModifiedProjectUntilItIsSaved)
+{
+    WriteSettings("[Window]\ntrack_out=2\ntrack_in=2\n");
+    Start();
+    EXPECT_EQ(Title(Frame()), "Sonabind");
+    const std::string source = dir.file("a.wav");
+    WriteFileBytes(source, BuildPcmWav(1, 8000, 8, std::vector<int32_t>(800, 200)));
+    ASSERT_TRUE(Input().LoadSourceFile(source, 0));  // an edit, as loading through the row's menu is
+    SendMessageA(Frame(), WM_COMMAND, ID_VIEW_OUTPUT_ZOOM_IN, 0);
+    ASSERT_TRUE(g_program.modified);
+    EXPECT_EQ(Title(Frame()), "*Sonabind");
+
+    const std::string project = dir.file("song.sbp");
+    layer_test::AnswerFileChooser(project);
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    EXPECT_EQ(Title(Frame()), project + " - Sonabind");
+
+    g_program.modified = true;  // as any edit leaves it; the title follows after the next message
+    SendMessageA(Frame(), WM_COMMAND, ID_VIEW_OUTPUT_ZOOM_IN, 0);
+    EXPECT_EQ(Title(Frame()), "*" + project + " - Sonabind");
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE, 0);
+    EXPECT_EQ(Title(Frame()), project + " - Sonabind");
+    EXPECT_FALSE(g_program.modified);
+    CloseAndEnd();
 }

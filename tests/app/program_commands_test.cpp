@@ -102,7 +102,7 @@ TEST_F(ProgramCommandsTest, UnchangedSettingsStillRewriteTheKeysAndRereadTheSour
     Command(ID_FILE_SETTINGS);
     EXPECT_EQ(g_track_data.sources[0].overview[0], 7);
     const std::vector<std::string> expected = {"[Window]", "c1=0",  "c2=16777215", "c3=0",
-                                               "c4=4259584", "dt=10", "change=0"};
+                                               "c4=4259584", "dt=10", "change=1"};
     EXPECT_EQ(SettingsLines(), expected);
     CloseAndEnd();
 }
@@ -122,7 +122,7 @@ TEST_F(ProgramCommandsTest, CancelledSettingsChangeNothing)
     EXPECT_EQ(g_program.display_interval_ms, 10);
     EXPECT_EQ(g_program.colours[COLOUR_DATA], 0u);
     EXPECT_EQ(g_track_data.sources[0].overview_size, 200);
-    EXPECT_FALSE(ReadConfirmChange(g_program));
+    EXPECT_TRUE(ReadConfirmChange(g_program));  // still the default
     CloseAndEnd();
 }
 
@@ -169,12 +169,10 @@ TEST_F(ProgramCommandsTest, ChoicesHoldForTheSessionWhenTheSettingsFileCannotBeW
     });
     Command(ID_FILE_SETTINGS);
     g_program.modified = true;
-    // "change" is now on: closing a modified project asks first.
-    layer_test::AnswerMessageBox(IDCANCEL);
-    EXPECT_FALSE(CloseBox());
-    EXPECT_EQ(layer_test::MessageBoxRecords().size(), 1u);
-    g_program.modified = false;
-    CloseAndEnd();
+    // "change" is now off, though nothing could store it: closing a modified project does not ask.
+    EXPECT_TRUE(CloseBox());
+    EXPECT_TRUE(layer_test::MessageBoxRecords().empty());
+    EndProgram(&run);
 }
 
 TEST_F(ProgramCommandsTest, TheAboutBoxOpensOwnedByTheFrameAndNamesVersion103)

@@ -85,9 +85,11 @@ public:
         layer_test::Pump();
         return layer_test::QuitSeen();
     }
-    // Closes the frame and deletes the window objects, as the end of the program does.
+    // Closes the frame and deletes the window objects, as the end of the program does. The
+    // project's changes are let go first: a test's end is no user's answer to the discard question.
     void CloseAndEnd()
     {
+        g_program.modified = false;
         EXPECT_TRUE(CloseBox());
         EndProgram(&run);
     }

@@ -66,7 +66,7 @@ TEST(ProgramState, StartsWithTheDefaultsWhenThereIsNoSettingsFile) {
     EXPECT_EQ(ReadDividerPercent(p), 50);
     EXPECT_EQ(ReadViewZoom(p, SETTINGS_OUTPUT_ZOOM), 0.05);
     EXPECT_EQ(ReadViewZoom(p, SETTINGS_INPUT_ZOOM), 0.05);
-    EXPECT_FALSE(ReadConfirmChange(p));
+    EXPECT_TRUE(ReadConfirmChange(p));  // without the key, unsaved work is asked about
     const FRAME_PLACEMENT frame = ReadFramePlacement(p);
     EXPECT_EQ(frame.x, INT32_MIN);
     EXPECT_EQ(frame.y, INT32_MIN);

@@ -34,16 +34,16 @@ TEST(SettingsDialogState, ConfirmedChoicesHoldForTheSessionEvenWhenTheFileCannot
         TRACK_DATA_CLASS model;
         PROGRAM_STATE state;
         InitProgramState(&state, &model, row.program, SYSTEM);
-        ASSERT_FALSE(ReadConfirmChange(state));
+        ASSERT_TRUE(ReadConfirmChange(state));  // the default asks
 
         // The top byte of a colour never survives: 0x01123456 is kept as 0x123456.
         const COLOUR colours[4] = {0x00102030, 0x00405060, 0x00708090, 0x01123456};
-        EXPECT_EQ(ApplySettingsDialog(&state, &model, colours, -1000, true), row.writable);
+        EXPECT_EQ(ApplySettingsDialog(&state, &model, colours, -1000, false), row.writable);
 
         // -1000 ms is in force as 0, in the state and in the model.
         EXPECT_EQ(state.display_interval_ms, 0);
         EXPECT_EQ(model.display_interval_ms, 0);
-        EXPECT_TRUE(ReadConfirmChange(state));
+        EXPECT_FALSE(ReadConfirmChange(state));
         EXPECT_EQ(state.colours[COLOUR_DATA], 0x00102030u);
         EXPECT_EQ(state.colours[COLOUR_DATA_BACK], 0x00405060u);
         EXPECT_EQ(state.colours[COLOUR_TRACK], 0x00708090u);
@@ -58,14 +58,14 @@ TEST(SettingsDialogState, ConfirmedChoicesHoldForTheSessionEvenWhenTheFileCannot
 
         const std::string& ini = state.settings_path;
         EXPECT_EQ(ReadSettingInt(ini, SETTINGS_WINDOW, "dt", MISSING), row.writable ? -1000 : MISSING);
-        EXPECT_EQ(ReadSettingInt(ini, SETTINGS_WINDOW, "change", MISSING), row.writable ? 1 : MISSING);
+        EXPECT_EQ(ReadSettingInt(ini, SETTINGS_WINDOW, "change", MISSING), row.writable ? 0 : MISSING);
         EXPECT_EQ(ReadSettingInt(ini, SETTINGS_WINDOW, "c4", MISSING), row.writable ? 0x00123456 : MISSING);
 
         // The next start reads the file again: the stored -1000 is used as 0, and an unwritten
         // file gives the defaults.
         InitProgramState(&state, &model, row.program, SYSTEM);
         EXPECT_EQ(state.display_interval_ms, row.writable ? 0 : 10);
-        EXPECT_EQ(ReadConfirmChange(state), row.writable);
+        EXPECT_EQ(ReadConfirmChange(state), !row.writable);
         EXPECT_EQ(state.colours[COLOUR_SELECTION], row.writable ? 0x00123456u : COLOUR_DEFAULT_SELECTION);
     }
 }
