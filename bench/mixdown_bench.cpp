@@ -29,6 +29,7 @@ namespace {
 
 constexpr uint32_t RATE = 44100;
 constexpr double PI = 3.14159265358979323846;
+constexpr int32_t WRITE_PIECE_BYTES = 100000;
 
 struct RUN_RESULT {
     bool ok = false;
@@ -46,8 +47,8 @@ bool WriteSource(const std::string& path, int32_t seconds, double hz)
     stream.frame_bytes = 4;
     stream.frame_count = seconds * static_cast<int32_t>(RATE);
     if (!CreateWaveStream(path.c_str(), &stream)) return false;
-    std::vector<uint8_t> block(BLOCK_CAPACITY_BYTES);
-    const int32_t frames_per_block = BLOCK_CAPACITY_BYTES / 4;
+    std::vector<uint8_t> block(WRITE_PIECE_BYTES);
+    const int32_t frames_per_block = WRITE_PIECE_BYTES / 4;
     uint32_t noise = 12345;
     bool ok = true;
     for (int32_t first = 0; first < stream.frame_count && ok; first += frames_per_block) {

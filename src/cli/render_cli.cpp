@@ -35,7 +35,7 @@ constexpr int32_t DEFAULT_RATE = 44100;
 constexpr int PROGRESS_BAR_WIDTH = 30;
 
 constexpr const char* USAGE_LINES =
-    "usage: sonabind-render [-r HZ] [-c 1|2] [-b 8|16] [-l SECONDS] [-q] PROJECT.sbp OUTPUT.wav\n"
+    "usage: sonabind-render [-r HZ] [-c 1|2] [-b 8|16] [-l SECONDS] [-j N] [-q] PROJECT.sbp OUTPUT.wav\n"
     "       sonabind-render --info PROJECT.sbp\n"
     "       sonabind-render --help | --version\n";
 
@@ -73,7 +73,8 @@ private:
     bool installed_ = false;
 };
 
-// The clip counter and a bar of the current clip's percent, redrawn in place on a terminal.
+// A bar of the output written so far and the count of finished clips, redrawn in place on a
+// terminal.
 class CONSOLE_PROGRESS : public MIXDOWN_PROGRESS {
 public:
     CONSOLE_PROGRESS(std::FILE* err, bool draw) : err_(err), draw_(draw) { UseCancelFlag(&g_interrupted); }
@@ -105,7 +106,7 @@ private:
         const int filled = percent_ * PROGRESS_BAR_WIDTH / 100;
         for (int i = 0; i < PROGRESS_BAR_WIDTH; ++i) bar[i] = i < filled ? '#' : '.';
         bar[PROGRESS_BAR_WIDTH] = '\0';
-        std::fprintf(err_, "\r[%s] %3d%%  clip %-15s", bar, static_cast<int>(percent_), status_.c_str());
+        std::fprintf(err_, "\r[%s] %3d%%  clips done %-15s", bar, static_cast<int>(percent_), status_.c_str());
         std::fflush(err_);
         drawn_ = true;
     }
@@ -127,6 +128,7 @@ struct OPTIONS {
     int32_t bits = 16;
     bool has_length = false;
     int32_t length_ms = 0;
+    int32_t jobs = 0;  // 0: one mixing thread per processor
     std::vector<std::string> operands;
 };
 
@@ -189,6 +191,7 @@ std::string ShortOption(const std::string& name)
         const char* short_name;
     } names[] = {
         {"--rate", "-r"}, {"--channels", "-c"}, {"--bits", "-b"}, {"--length", "-l"}, {"--quiet", "-q"},
+        {"--jobs", "-j"},
     };
     for (const auto& n : names) {
         if (name == n.long_name) return n.short_name;
@@ -223,7 +226,7 @@ int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err
             }
         }
         const std::string option = ShortOption(name);
-        const bool takes_value = option == "-r" || option == "-c" || option == "-b" || option == "-l";
+        const bool takes_value = option == "-r" || option == "-c" || option == "-b" || option == "-l" || option == "-j";
         if (has_inline_value && !takes_value) return UsageError(err, "option " + name + " takes no value");
         if (option == "--help" || option == "-h") {
             opt->help = true;
@@ -248,6 +251,9 @@ int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err
             } else if (option == "-b") {
                 if (!ParseInt(v, &opt->bits) || (opt->bits != 8 && opt->bits != 16))
                     return UsageError(err, name + " " + v + ": the sample width must be 8 or 16");
+            } else if (option == "-j") {
+                if (!ParseInt(v, &opt->jobs) || opt->jobs < 1)
+                    return UsageError(err, name + " " + v + ": the thread count must be a whole number from 1");
             } else {
                 if (!ParseSeconds(v, &opt->length_ms))
                     return UsageError(err, name + " " + v + ": the length must be a number of seconds");
@@ -384,6 +390,8 @@ void PrintHelp(std::FILE* out)
                "  -c, --channels 1|2    channels (default 2)\n"
                "  -b, --bits 8|16       bits per sample (default 16)\n"
                "  -l, --length SECONDS  length of the output; default: the end of the latest clip\n"
+               "  -j, --jobs N          mix on N threads (default: one per processor); the bytes\n"
+               "                        are the same for every N\n"
                "  -q, --quiet           no progress bar\n"
                "  --info                describe the project's sources, tracks and clips\n"
                "  --help                show this text\n"
@@ -462,7 +470,7 @@ int Render(const OPTIONS& opt, std::FILE* err)
     format.bits_per_sample = static_cast<uint16_t>(opt.bits);
 
     CONSOLE_PROGRESS progress(err, !opt.quiet && isatty(fileno(err)));
-    const bool ok = Mixdown(&model, output.c_str(), format, length_ms, &progress);
+    const bool ok = Mixdown(&model, output.c_str(), format, length_ms, &progress, opt.jobs);
     progress.Finish();
     if (!ok) {
         Fail(err, output, "cannot be created or written (missing folder, no permission or disk full?)");

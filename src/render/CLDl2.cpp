@@ -45,9 +45,9 @@ HCURSOR WaitCursor() { return LoadCursorA(nullptr, IDC_WAIT); }
 }  // namespace
 
 // Runs on the worker: what it reports waits here, and the dialog is told by a posted message, the
-// one call of the windowing layer that is safe from another thread. A run reports far more often
-// than a screen can show (each percent of each clip), and posted messages come before input, so
-// the notices are thinned out: one at a time, at most one per interval, and the dialog reads the
+// one call of the windowing layer that is safe from another thread. A run can report far more
+// often than a screen can show, and posted messages come before input, so the notices are
+// thinned out: one at a time, at most one per interval, and the dialog reads the
 // latest values when it gets one. The end of the run is posted in any case and reads them too.
 class CLDl2::RUN_PROGRESS : public MIXDOWN_PROGRESS {
 public:

@@ -1,16 +1,19 @@
 #include "render/mixdown.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
-#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <system_error>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <thread>
+#include <vector>
 
 #include "model/conversions.h"
 #include "model/track_data.h"
@@ -21,6 +24,22 @@ namespace {
 
 constexpr int64_t NO_LIMIT = std::numeric_limits<int64_t>::max();
 constexpr int32_t PERCENT_FULL = 100;
+
+// Output frames mixed as one piece of work: large enough that finding a block's clips and
+// reading each clip's stretch once cost nothing beside the mixing, small enough that a few
+// blocks per thread stay in the caches.
+constexpr int64_t BLOCK_FRAMES = 65536;
+// Source frames one read brings in at most.
+constexpr int64_t READ_FRAMES = 65536;
+// Blocks mixed ahead of the one being written, per thread: the writer never waits for a
+// thread that is still busy with an earlier block.
+constexpr int32_t BLOCKS_AHEAD_PER_THREAD = 2;
+constexpr int32_t MAX_THREADS = 64;
+// How often the caller's thread asks about a cancel while it waits for a block.
+constexpr std::chrono::milliseconds POLL_INTERVAL{5};
+// Sources kept open through the run; a project with more opens the rest for each read, so it
+// never runs out of file descriptors.
+constexpr size_t MAX_OPEN_SOURCES = 256;
 
 // Truncation toward zero clamped to int32, NaN giving 0: the same rule as TruncToInt32,
 // inlined for the frame loop.
@@ -38,73 +57,6 @@ inline int64_t ClampToInt32(int64_t v)
                              std::numeric_limits<int32_t>::max());
 }
 
-// The frame loop decodes and stores samples itself instead of calling GetFrameSample and
-// PutFrameSamples for every frame; the conversions are theirs exactly (8-bit: (byte - 128) x 256
-// in, v / 256 truncated + 128 limited to 0 .. 255 out; 16-bit: limited to its range), and the
-// tests hold whole renders to an independent frame-by-frame reference.
-template <int BITS>
-inline int32_t ReadSample(const uint8_t* p)
-{
-    if (BITS == 8) return (static_cast<int32_t>(p[0]) - 128) * 256;
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
-template <int BITS>
-inline void WriteSample(uint8_t* p, int32_t v)
-{
-    if (BITS == 8) {
-        const int32_t q = v / 256 + 128;
-        p[0] = static_cast<uint8_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
-    } else {
-        const int32_t q = v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
-        p[0] = static_cast<uint8_t>(q);
-        p[1] = static_cast<uint8_t>(static_cast<uint32_t>(q) >> 8);
-    }
-}
-
-// Progress reporting and the cancel poll of one run.
-struct RUN_STATE {
-    MIXDOWN_PROGRESS* progress = nullptr;
-    const std::atomic<bool>* cancel_flag = nullptr;
-    int32_t last_percent = -1;
-
-    void Percent(int32_t percent)
-    {
-        if (progress && percent != last_percent) {
-            last_percent = percent;
-            progress->SetProgress(percent);
-        }
-    }
-    bool Poll() const
-    {
-        if (cancel_flag) return cancel_flag->load(std::memory_order_relaxed);
-        return progress && progress->CancelRequested();
-    }
-};
-
-// One stretch of output frames over which the loaded blocks, the two channel gains and the
-// progress percent all stay the same, so the loop needs no lookups.
-struct RUN {
-    int64_t first = 0;        // the clip's first output frame, possibly negative
-    double ratio = 0.0;       // source rate / output rate
-    int64_t first_frame = 0;  // the clip's first source frame
-    int64_t j_end = 0;        // last output frame of the run, inclusive
-    const uint8_t* src = nullptr;  // source block and its first frame (unused for silence)
-    int64_t src_base = 0;
-    uint8_t* out = nullptr;   // output block and its first frame
-    int64_t out_base = 0;
-    double e0 = 0.0;          // ClipGain x g of each source channel
-    double e1 = 0.0;
-    bool swap = false;
-    const RUN_STATE* state = nullptr;
-};
-
-// The nearest source frame at or before the exact position of output frame j.
-inline int64_t SourceFrame(int64_t j, int64_t first, double ratio, int64_t first_frame)
-{
-    return static_cast<int64_t>(TruncClamp(static_cast<double>(j - first) * ratio)) + first_frame;
-}
-
 // BOUNDED runs have been shown to keep every value finite and well inside int32 (finite gains
 // of moderate size, source positions below 2^31), where a plain conversion truncates exactly
 // as TruncClamp does; other runs take the full rule.
@@ -114,142 +66,151 @@ inline int32_t ToInt32(double v)
     return BOUNDED ? static_cast<int32_t>(v) : TruncClamp(v);
 }
 
-// Mixes output frames j .. r.j_end; SRC_BITS 0 is a stretch of silent source frames. Returns the
-// next frame to render; sets *cancelled after finishing the frame whose poll asked.
-template <int SRC_BITS, int SRC_CH, int OUT_BITS, int OUT_CH, bool BOUNDED>
-int64_t MixRun(const RUN& r, int64_t j, bool* cancelled)
+// The nearest source frame at or before the exact position of output frame j.
+inline int64_t SourceFrame(int64_t j, int64_t first, double ratio, int64_t first_frame)
 {
-    constexpr int SRC_FRAME = SRC_BITS / 8 * SRC_CH;
-    constexpr int OUT_FRAME = OUT_BITS / 8 * OUT_CH;
-    // Locals, because stores through the byte pointers could otherwise alias every field.
+    return static_cast<int64_t>(TruncClamp(static_cast<double>(j - first) * ratio)) + first_frame;
+}
+
+// ---- Samples
+
+// Whether DecodeFrames knows the stored samples of this format; clips of other sources are
+// skipped like those of unreadable files.
+bool CanDecode(const PCM_FORMAT& format)
+{
+    return (format.channels == 1 || format.channels == 2) &&
+           (format.bits_per_sample == 8 || format.bits_per_sample == 16);
+}
+
+// The one place where stored source samples become values in the common 16-bit range:
+// 8-bit (byte - 128) x 256, 16-bit as stored (little-endian, signed). Fills ch1 only for
+// stereo; the mixing reads 0 for channel 1 of a mono source.
+void DecodeFrames(const uint8_t* bytes, const PCM_FORMAT& format, int64_t frames, int32_t* ch0, int32_t* ch1)
+{
+    const bool stereo = format.channels == 2;
+    if (format.bits_per_sample == 8) {
+        const int step = stereo ? 2 : 1;
+        for (int64_t i = 0; i < frames; ++i, bytes += step) {
+            ch0[i] = (static_cast<int32_t>(bytes[0]) - 128) * 256;
+            if (stereo) ch1[i] = (static_cast<int32_t>(bytes[1]) - 128) * 256;
+        }
+    } else {
+        const int step = stereo ? 4 : 2;
+        for (int64_t i = 0; i < frames; ++i, bytes += step) {
+            ch0[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+            if (stereo) ch1[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2] | (bytes[3] << 8)));
+        }
+    }
+}
+
+// The running mix holds each output sample as the value its stored form reads back as, so
+// limiting after a clip is storing and reloading: 8-bit keeps v / 256 truncated + 128 within
+// 0 .. 255, 16-bit limits to its range.
+template <int OUT_BITS>
+inline int32_t Limit(int32_t v)
+{
+    if (OUT_BITS == 8) {
+        const int32_t q = v / 256 + 128;
+        return ((q < 0 ? 0 : (q > 255 ? 255 : q)) - 128) * 256;
+    }
+    return v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
+}
+
+void EncodeBlock(const int32_t* mix, int64_t samples, int bits, uint8_t* out)
+{
+    if (bits == 8) {
+        for (int64_t i = 0; i < samples; ++i) out[i] = static_cast<uint8_t>(mix[i] / 256 + 128);
+    } else {
+        for (int64_t i = 0; i < samples; ++i) {
+            out[2 * i] = static_cast<uint8_t>(mix[i]);
+            out[2 * i + 1] = static_cast<uint8_t>(static_cast<uint32_t>(mix[i]) >> 8);
+        }
+    }
+}
+
+// ---- Mixing one stretch
+
+// Output frames over which one clip's gains stay the same and its source frames are decoded.
+struct RUN {
+    int64_t first = 0;       // the clip's first output frame, possibly negative
+    double ratio = 0.0;      // source rate / output rate
+    int64_t src_index = 0;   // the clip's first source frame minus the first decoded one
+    const int32_t* src0 = nullptr;
+    const int32_t* src1 = nullptr;
+    int32_t* mix = nullptr;  // the block's running mix and its first output frame
+    int64_t mix_base = 0;
+    double e0 = 0.0;         // ClipGain x g of each source channel
+    double e1 = 0.0;
+    bool swap = false;
+};
+
+// Mixes output frames j .. j_end. SRC_CH 0 is a stretch of silent source frames, which still
+// adds 0 x gain (not nothing, for a gain that is not finite).
+template <int SRC_CH, int OUT_BITS, int OUT_CH, bool BOUNDED, bool SAME_RATE>
+void MixRun(const RUN& r, int64_t j, int64_t j_end)
+{
+    // Locals, because stores through the mix pointer could otherwise alias every field.
     const int64_t first = r.first;
     const double ratio = r.ratio;
-    const int64_t src_index = r.first_frame - r.src_base;
-    const uint8_t* const src = r.src;
-    uint8_t* const out = r.out + (j - r.out_base) * OUT_FRAME;
-    const int64_t j_end = r.j_end;
+    const int64_t src_index = r.src_index;
+    const int32_t* const src0 = r.src0;
+    const int32_t* const src1 = r.src1;
     const double e0 = r.e0;
     const double e1 = r.e1;
     const bool swap = r.swap;
-    const std::atomic<bool>* const flag = r.state->cancel_flag;
-    MIXDOWN_PROGRESS* const progress = r.state->progress;
-    uint8_t* q = out;
-    for (; j <= j_end; ++j, q += OUT_FRAME) {
-        const bool stop = flag ? flag->load(std::memory_order_relaxed)
-                               : (progress != nullptr && progress->CancelRequested());
-        int32_t src0 = 0;
-        int32_t src1 = 0;
-        if (SRC_BITS != 0) {
-            const int64_t k = ToInt32<BOUNDED>(static_cast<double>(j - first) * ratio) + src_index;
-            const uint8_t* p = src + k * SRC_FRAME;
-            src0 = ReadSample<SRC_BITS>(p);
-            if (SRC_CH == 2) src1 = ReadSample<SRC_BITS>(p + SRC_BITS / 8);
+    int32_t* q = r.mix + (j - r.mix_base) * OUT_CH;
+    for (; j <= j_end; ++j, q += OUT_CH) {
+        int32_t a = 0;
+        int32_t b = 0;
+        if (SRC_CH != 0) {
+            // With equal rates the exact product by 1.0 is j - first itself.
+            const int64_t k =
+                (SAME_RATE ? j - first : ToInt32<BOUNDED>(static_cast<double>(j - first) * ratio)) + src_index;
+            a = src0[k];
+            if (SRC_CH == 2) b = src1[k];
         }
-        const int32_t out0 = ReadSample<OUT_BITS>(q);
-        const int32_t out1 = OUT_CH == 2 ? ReadSample<OUT_BITS>(q + OUT_BITS / 8) : 0;
-        const double p0 = src0 * e0;
-        const double p1 = src1 * e1;
+        const double p0 = a * e0;
+        const double p1 = b * e1;
         if (OUT_CH == 1) {
             // Written order: src1 x e1 + src0 x e0 + out0, left to right.
-            WriteSample<OUT_BITS>(q, ToInt32<BOUNDED>(p1 + p0 + out0));
+            q[0] = Limit<OUT_BITS>(ToInt32<BOUNDED>(p1 + p0 + q[0]));
         } else if (!swap) {
-            WriteSample<OUT_BITS>(q, ToInt32<BOUNDED>(out0 + p0));
-            WriteSample<OUT_BITS>(q + OUT_BITS / 8, ToInt32<BOUNDED>(out1 + p1));
+            q[0] = Limit<OUT_BITS>(ToInt32<BOUNDED>(q[0] + p0));
+            q[1] = Limit<OUT_BITS>(ToInt32<BOUNDED>(q[1] + p1));
         } else {
-            WriteSample<OUT_BITS>(q, ToInt32<BOUNDED>(out0 + p1));
-            WriteSample<OUT_BITS>(q + OUT_BITS / 8, ToInt32<BOUNDED>(out1 + p0));
-        }
-        if (stop) {
-            *cancelled = true;
-            return j + 1;
+            q[0] = Limit<OUT_BITS>(ToInt32<BOUNDED>(q[0] + p1));
+            q[1] = Limit<OUT_BITS>(ToInt32<BOUNDED>(q[1] + p0));
         }
     }
-    return j;
 }
 
-using MIX_RUN_FN = int64_t (*)(const RUN&, int64_t, bool*);
+using MIX_RUN_FN = void (*)(const RUN&, int64_t, int64_t);
 
-#if defined(__SSE2__)
-// The common case, 16-bit sources into 16-bit stereo in a bounded run, with both channels in
-// one register: the lane operations are the scalar IEEE operations, cvttpd2dq truncates like
-// the plain conversion, and the signed pack limits to -32768 .. 32767 as the store does.
-// With equal rates the source frame is j - first + first_frame, which is what the exact
-// product by 1.0 gives.
-template <int SRC_CH, bool SAME_RATE>
-int64_t MixRunStereo16(const RUN& r, int64_t j, bool* cancelled)
+template <int OUT_BITS, int OUT_CH, bool BOUNDED, bool SAME_RATE>
+MIX_RUN_FN PickForOutput(int src_channels)
 {
-    constexpr int SRC_FRAME = 2 * SRC_CH;
-    const int64_t first = r.first;
-    const double ratio = r.ratio;
-    const int64_t src_index = r.first_frame - r.src_base;
-    const uint8_t* const src = r.src;
-    uint8_t* q = r.out + (j - r.out_base) * 4;
-    const int64_t j_end = r.j_end;
-    const __m128d gains = _mm_set_pd(r.e1, r.e0);  // lane 0: e0, lane 1: e1
-    const bool swap = r.swap;
-    const std::atomic<bool>* const flag = r.state->cancel_flag;
-    MIXDOWN_PROGRESS* const progress = r.state->progress;
-    for (; j <= j_end; ++j, q += 4) {
-        const bool stop = flag ? flag->load(std::memory_order_relaxed)
-                               : (progress != nullptr && progress->CancelRequested());
-        const int64_t k = SAME_RATE ? (j - first) + src_index
-                                    : static_cast<int32_t>(static_cast<double>(j - first) * ratio) + src_index;
-        int32_t src_bits;
-        if (SRC_CH == 2) {
-            std::memcpy(&src_bits, src + k * SRC_FRAME, 4);
-        } else {
-            uint16_t mono;
-            std::memcpy(&mono, src + k * SRC_FRAME, 2);
-            src_bits = mono;
-        }
-        int32_t out_bits;
-        std::memcpy(&out_bits, q, 4);
-        // Sign-extend the two 16-bit samples of each word to 32 bits, then to doubles.
-        const __m128i s16 = _mm_cvtsi32_si128(src_bits);
-        const __m128i o16 = _mm_cvtsi32_si128(out_bits);
-        const __m128d sd = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(s16, s16), 16));
-        const __m128d od = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(o16, o16), 16));
-        __m128d products = _mm_mul_pd(sd, gains);
-        if (swap) products = _mm_shuffle_pd(products, products, 1);
-        const __m128i mixed = _mm_cvttpd_epi32(_mm_add_pd(od, products));
-        const int32_t stored = _mm_cvtsi128_si32(_mm_packs_epi32(mixed, mixed));
-        std::memcpy(q, &stored, 4);
-        if (stop) {
-            *cancelled = true;
-            return j + 1;
-        }
-    }
-    return j;
-}
-#endif
-
-template <int OUT_BITS, int OUT_CH, bool BOUNDED>
-MIX_RUN_FN PickForOutput(int src_bits, int src_channels)
-{
-    if (src_bits == 0) return &MixRun<0, 1, OUT_BITS, OUT_CH, BOUNDED>;
-    if (src_bits == 8) {
-        return src_channels == 1 ? &MixRun<8, 1, OUT_BITS, OUT_CH, BOUNDED>
-                                 : &MixRun<8, 2, OUT_BITS, OUT_CH, BOUNDED>;
-    }
-    return src_channels == 1 ? &MixRun<16, 1, OUT_BITS, OUT_CH, BOUNDED> : &MixRun<16, 2, OUT_BITS, OUT_CH, BOUNDED>;
+    if (src_channels == 0) return &MixRun<0, OUT_BITS, OUT_CH, BOUNDED, SAME_RATE>;
+    return src_channels == 1 ? &MixRun<1, OUT_BITS, OUT_CH, BOUNDED, SAME_RATE>
+                             : &MixRun<2, OUT_BITS, OUT_CH, BOUNDED, SAME_RATE>;
 }
 
-template <bool BOUNDED>
-MIX_RUN_FN PickWithBound(int src_bits, int src_channels, int out_bits, int out_channels)
+template <bool BOUNDED, bool SAME_RATE>
+MIX_RUN_FN PickForBound(int src_channels, int out_bits, int out_channels)
 {
     if (out_bits == 8) {
-        return out_channels == 1 ? PickForOutput<8, 1, BOUNDED>(src_bits, src_channels)
-                                 : PickForOutput<8, 2, BOUNDED>(src_bits, src_channels);
+        return out_channels == 1 ? PickForOutput<8, 1, BOUNDED, SAME_RATE>(src_channels)
+                                 : PickForOutput<8, 2, BOUNDED, SAME_RATE>(src_channels);
     }
-    return out_channels == 1 ? PickForOutput<16, 1, BOUNDED>(src_bits, src_channels)
-                             : PickForOutput<16, 2, BOUNDED>(src_bits, src_channels);
+    return out_channels == 1 ? PickForOutput<16, 1, BOUNDED, SAME_RATE>(src_channels)
+                             : PickForOutput<16, 2, BOUNDED, SAME_RATE>(src_channels);
 }
 
-// src_bits 0 picks the silent loop.
-MIX_RUN_FN PickMixRun(int src_bits, int src_channels, int out_bits, int out_channels, bool bounded)
+// src_channels 0 picks the silent loop; same_rate only together with bounded.
+MIX_RUN_FN PickMixRun(int src_channels, int out_bits, int out_channels, bool bounded, bool same_rate)
 {
-    return bounded ? PickWithBound<true>(src_bits, src_channels, out_bits, out_channels)
-                   : PickWithBound<false>(src_bits, src_channels, out_bits, out_channels);
+    if (!bounded) return PickForBound<false, false>(src_channels, out_bits, out_channels);
+    return same_rate ? PickForBound<true, true>(src_channels, out_bits, out_channels)
+                     : PickForBound<true, false>(src_channels, out_bits, out_channels);
 }
 
 // Whether the gains keep every mixed value of a run finite and far inside int32: samples and
@@ -257,23 +218,6 @@ MIX_RUN_FN PickMixRun(int src_bits, int src_channels, int out_bits, int out_chan
 bool GainsAreBounded(double e0, double e1)
 {
     return std::isfinite(e0) && std::isfinite(e1) && (std::fabs(e0) + std::fabs(e1) + 1.0) * 32768.0 < 2.0e9;
-}
-
-// The last output frame in j .. j_limit whose source frame is at most s_limit, given that
-// frame j's is; source frames never decrease along a clip.
-int64_t LastFrameUpTo(const RUN& r, int64_t j, int64_t j_limit, int64_t s_limit)
-{
-    if (SourceFrame(j_limit, r.first, r.ratio, r.first_frame) <= s_limit) return j_limit;
-    int64_t lo = j;
-    int64_t hi = j_limit;
-    while (hi - lo > 1) {
-        const int64_t mid = lo + (hi - lo) / 2;
-        if (SourceFrame(mid, r.first, r.ratio, r.first_frame) <= s_limit)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
 }
 
 // Last source frame that shares the envelope step of frame s: the gain changes only where
@@ -291,12 +235,6 @@ int64_t GainStepEnd(const CLIP_ENTRY& clip, int64_t s)
     return clip.first_frame + last_d;
 }
 
-// Last frame, as an index into the data, that a loaded block holds.
-int64_t BlockLastFrame(const FRAME_BLOCK& block, int32_t frame_bytes)
-{
-    return (static_cast<int64_t>(block.start) + block.length) / frame_bytes - 1;
-}
-
 // Creating the output truncates whatever file it names, so it must not be one of the sources,
 // however the path is spelt.
 bool NamesASource(const TRACK_DATA_CLASS& model, const char* path)
@@ -308,135 +246,496 @@ bool NamesASource(const TRACK_DATA_CLASS& model, const char* path)
     return false;
 }
 
-struct RENDER_CONTEXT {
-    TRACK_DATA_CLASS* model = nullptr;
-    WAVE_STREAM* out = nullptr;
-    FRAME_BLOCK* out_block = nullptr;
-    FRAME_BLOCK* src_block = nullptr;
-    RUN_STATE* state = nullptr;
-    int32_t clip_total = 0;
-    bool cancelled = false;
-    bool failed = false;
+// ---- One run
+
+// A clip that sounds somewhere in the output.
+struct CLIP_PLAN {
+    int32_t track = 0;
+    int32_t clip = 0;
+    int32_t source = 0;   // slot index
+    int64_t first = 0;    // output frame of pos_ms, possibly negative
+    int64_t lo = 0;       // output frames rendered: max(first, 0) .. hi
+    int64_t hi = 0;
+    double ratio = 0.0;   // slot rate / output rate
+    double g0 = 0.0;      // track x master gain of each source channel
+    double g1 = 0.0;
+    bool swap = false;
 };
 
-void RenderClip(RENDER_CONTEXT* ctx, int32_t t, int32_t c, WAVE_STREAM* src, int64_t first,
-                int64_t last, int32_t ordinal)
-{
-    const TRACK_ENTRY& track = ctx->model->tracks[t];
-    const CLIP_ENTRY& clip = track.clips[c];
-    const WAVE_ENTRY& slot = ctx->model->sources[clip.source];
-    const double* master = ctx->model->master_volume;
-    const uint32_t out_rate = ctx->out->format.sample_rate;
+// A source as the run reads it.
+struct SOURCE_FILE {
+    bool usable = false;
+    WAVE_STREAM stream;   // the file stays null when the source is opened for each read
+};
 
-    RUN run;
-    run.first = first;
-    run.ratio = static_cast<double>(slot.format.sample_rate) / static_cast<double>(out_rate);
-    run.first_frame = clip.first_frame;
-    run.swap = track.swap != 0;
-    run.state = ctx->state;
-    const double g0 = (run.swap ? master[1] : master[0]) * track.volume[0];
-    const double g1 = (run.swap ? master[0] : master[1]) * track.volume[1];
-    const int64_t span = std::max<int64_t>(last - first, 1);
+// Per-thread room for one read and its decoded samples.
+struct SCRATCH {
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> ch0;
+    std::vector<int32_t> ch1;
+};
 
-    if (ctx->state->progress) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%d/%d", ordinal, ctx->clip_total);
-        ctx->state->progress->SetStatusText(text);
+struct BLOCK {
+    int64_t first = 0;            // output frames first .. first + frames - 1
+    int64_t frames = 0;
+    std::vector<int32_t> clips;   // plan indices, in track and clip order
+    std::vector<int32_t> mix;
+    std::vector<uint8_t> bytes;
+    bool done = false;            // mixed or given up, under the run's lock
+};
+
+// What stops the mixing of a block: the run giving up, the caller's flag, and on the caller's
+// own thread its cancel poll.
+struct STOP {
+    const std::atomic<bool>* stopping = nullptr;
+    const std::atomic<bool>* flag = nullptr;
+    MIXDOWN_PROGRESS* poll = nullptr;
+
+    bool operator()() const
+    {
+        if (stopping->load(std::memory_order_relaxed)) return true;
+        if (flag) return flag->load(std::memory_order_relaxed);
+        return poll && poll->CancelRequested();
     }
+};
 
-    const int32_t out_frame_bytes = ctx->out->frame_bytes;
-    const int32_t src_frame_bytes = src->frame_bytes;
-    const int src_bits = src->format.bits_per_sample;
-    const int src_channels = src->format.channels;
-    const int out_bits = ctx->out->format.bits_per_sample;
-    const int out_channels = ctx->out->format.channels;
+class RENDER {
+public:
+    RENDER(const TRACK_DATA_CLASS& model, const PCM_FORMAT& format, int64_t frame_count)
+        : model_(model), format_(format), frame_count_(frame_count)
+    {
+    }
+    ~RENDER() { CloseSources(); }
+    RENDER(const RENDER&) = delete;
+    RENDER& operator=(const RENDER&) = delete;
 
-    // Frames before time 0 are not rendered; s still counts from the clip's real start.
-    int64_t j = std::max<int64_t>(first, 0);
-    while (j <= last && !ctx->cancelled) {
-        if (!FetchBlock(ctx->out_block, static_cast<int32_t>(j), -1, ctx->out, true)) {
-            ctx->failed = true;
-            return;
+    void Plan();
+    // Mixes and appends every block to out. False when a write fails; *cancelled tells a stop.
+    bool Run(WAVE_STREAM* out, MIXDOWN_PROGRESS* progress, int32_t jobs, bool* cancelled);
+
+private:
+    struct REPORT;
+    bool MixBlock(BLOCK* block, SCRATCH* scratch, const STOP& stop) const;
+    bool MixClipPart(const CLIP_PLAN& plan, int64_t lo, int64_t hi, BLOCK* block, SCRATCH* scratch,
+                     const STOP& stop) const;
+    bool ReadSource(const SOURCE_FILE& source, int64_t s_first, int64_t s_last, SCRATCH* scratch) const;
+    void ClipsOf(BLOCK* block);
+    void PrepareBlock(BLOCK* block, int64_t index);
+    void CloseSources();
+
+    const TRACK_DATA_CLASS& model_;
+    const PCM_FORMAT format_;
+    const int64_t frame_count_;
+    std::vector<CLIP_PLAN> plans_;
+    std::vector<SOURCE_FILE> sources_;
+    int32_t source_frame_bytes_ = 1;  // the widest frame of the sources in use
+    std::vector<int64_t> finish_;     // each clip's finishing output frame, ascending; -1: at once
+    // The sweep that finds each block's clips, blocks taken in order.
+    std::vector<int32_t> by_lo_;
+    size_t next_by_lo_ = 0;
+    std::vector<int32_t> active_;
+    std::atomic<bool> stopping_{false};
+};
+
+void RENDER::Plan()
+{
+    const int64_t last_frame = frame_count_ - 1;
+    const uint32_t out_rate = format_.sample_rate;
+    const double* master = model_.master_volume;
+    sources_.resize(model_.sources.size());
+    std::vector<bool> wanted(model_.sources.size(), false);
+    for (int32_t t = 0; t < model_.track_count(); ++t) {
+        const TRACK_ENTRY& track = model_.tracks[t];
+        for (int32_t c = 0; c < track.clip_count(); ++c) {
+            const CLIP_ENTRY& clip = track.clips[c];
+            if (clip.source < 0 || clip.source >= model_.source_count() ||
+                model_.sources[clip.source].format.sample_rate == 0) {
+                finish_.push_back(-1);
+                continue;
+            }
+            const int64_t first = MsToSamples(clip.pos_ms, out_rate);
+            const int64_t last = std::min<int64_t>(MsToSamples(clip.end_ms, out_rate), last_frame);
+            const int64_t lo = std::max<int64_t>(first, 0);
+            // A clip past the output's end finishes with the output; one wholly before time 0 at once.
+            finish_.push_back(first <= last ? last : (last < 0 ? -1 : last_frame));
+            if (track.mute || lo > last) continue;
+            CLIP_PLAN plan;
+            plan.track = t;
+            plan.clip = c;
+            plan.source = clip.source;
+            plan.first = first;
+            plan.lo = lo;
+            plan.hi = last;
+            plan.ratio = static_cast<double>(model_.sources[clip.source].format.sample_rate) /
+                         static_cast<double>(out_rate);
+            plan.swap = track.swap != 0;
+            plan.g0 = (plan.swap ? master[1] : master[0]) * track.volume[0];
+            plan.g1 = (plan.swap ? master[0] : master[1]) * track.volume[1];
+            plans_.push_back(plan);
+            wanted[clip.source] = true;
         }
-        run.out = ctx->out_block->buffer.data();
-        run.out_base = ctx->out_block->start / out_frame_bytes;
+    }
+    std::sort(finish_.begin(), finish_.end());
 
-        const int64_t s = SourceFrame(j, first, run.ratio, run.first_frame);
-        const bool in_data = s >= 0 && s < src->frame_count;
-        const bool loaded =
-            in_data && FetchBlock(ctx->src_block, static_cast<int32_t>(s), clip.source, src, false);
-        int64_t s_limit = GainStepEnd(clip, s);
-        if (loaded) {
-            run.src = ctx->src_block->buffer.data();
-            run.src_base = ctx->src_block->start / src_frame_bytes;
-            s_limit = std::min(s_limit, BlockLastFrame(*ctx->src_block, src_frame_bytes));
-        } else if (s < 0) {
-            s_limit = std::min<int64_t>(s_limit, -1);
-        } else if (in_data) {
-            s_limit = s;  // the source could not be read here: this frame alone is silent
-        }
+    size_t open = 0;
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        if (!wanted[i]) continue;
+        SOURCE_FILE& source = sources_[i];
+        if (!OpenWaveStream(model_.sources[i].path.c_str(), &source.stream)) continue;
+        source.usable = CanDecode(source.stream.format);
+        source_frame_bytes_ = std::max(source_frame_bytes_, source.stream.frame_bytes);
+        if (++open > MAX_OPEN_SOURCES || !source.usable) CloseWaveStream(&source.stream);
+    }
+    // Clips of sources that cannot be read are left out, as if muted.
+    plans_.erase(std::remove_if(plans_.begin(), plans_.end(),
+                                [&](const CLIP_PLAN& p) { return !sources_[p.source].usable; }),
+                 plans_.end());
 
-        const int64_t percent = (j - first) * PERCENT_FULL / span;
-        const int64_t percent_end = first + ((percent + 1) * span + PERCENT_FULL - 1) / PERCENT_FULL - 1;
-        ctx->state->Percent(static_cast<int32_t>(percent));
-        const int64_t j_limit = std::min({last, BlockLastFrame(*ctx->out_block, out_frame_bytes), percent_end});
-        run.j_end = LastFrameUpTo(run, j, j_limit, s_limit);
+    by_lo_.resize(plans_.size());
+    for (size_t i = 0; i < plans_.size(); ++i) by_lo_[i] = static_cast<int32_t>(i);
+    std::stable_sort(by_lo_.begin(), by_lo_.end(),
+                     [&](int32_t a, int32_t b) { return plans_[a].lo < plans_[b].lo; });
+}
 
-        run.e0 = ctx->model->ClipGain(t, c, s, 0) * g0;
-        run.e1 = ctx->model->ClipGain(t, c, s, 1) * g1;
-        const bool bounded = GainsAreBounded(run.e0, run.e1) &&
-                             static_cast<double>(run.j_end - first) * run.ratio < 2.0e9;
-        MIX_RUN_FN mix = loaded ? PickMixRun(src_bits, src_channels, out_bits, out_channels, bounded)
-                                : PickMixRun(0, 1, out_bits, out_channels, bounded);
-#if defined(__SSE2__)
-        if (loaded && bounded && src_bits == 16 && out_bits == 16 && out_channels == 2) {
-            const bool same_rate = run.ratio == 1.0;
-            if (src_channels == 2)
-                mix = same_rate ? &MixRunStereo16<2, true> : &MixRunStereo16<2, false>;
-            else
-                mix = same_rate ? &MixRunStereo16<1, true> : &MixRunStereo16<1, false>;
-        }
-#endif
-        j = mix(run, j, &ctx->cancelled);
+void RENDER::CloseSources()
+{
+    for (SOURCE_FILE& source : sources_) {
+        if (source.stream.file) CloseWaveStream(&source.stream);
     }
 }
 
-}  // namespace
-
-bool FetchBlock(FRAME_BLOCK* block, int32_t frame, int32_t key, WAVE_STREAM* stream, bool write_back)
+// The clips that reach the block, in plan order (tracks in index order, clips in array order).
+// Blocks come in order, so one sweep over the clips sorted by their first frame finds them all.
+void RENDER::ClipsOf(BLOCK* block)
 {
-    if (!block || !stream || stream->frame_bytes <= 0) return false;
-    if (frame < 0 || frame >= stream->frame_count) return false;
-    const int64_t frame_bytes = stream->frame_bytes;
-    const int64_t data_bytes = frame_bytes * stream->frame_count;
-    if (data_bytes > std::numeric_limits<int32_t>::max()) return false;
-    const int64_t off = static_cast<int64_t>(frame) * frame_bytes;
-    if (block->key == key && block->start >= 0 && block->start <= off &&
-        off < static_cast<int64_t>(block->start) + block->length) {
-        return true;
+    const int64_t b0 = block->first;
+    const int64_t b1 = block->first + block->frames - 1;
+    const size_t kept = active_.size();
+    while (next_by_lo_ < by_lo_.size() && plans_[by_lo_[next_by_lo_]].lo <= b1) active_.push_back(by_lo_[next_by_lo_++]);
+    std::sort(active_.begin() + static_cast<std::ptrdiff_t>(kept), active_.end());
+    std::inplace_merge(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(kept), active_.end());
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [&](int32_t i) { return plans_[i].hi < b0; }),
+                  active_.end());
+    block->clips = active_;
+}
+
+void RENDER::PrepareBlock(BLOCK* block, int64_t index)
+{
+    block->first = index * BLOCK_FRAMES;
+    block->frames = std::min(BLOCK_FRAMES, frame_count_ - block->first);
+    block->done = false;
+    ClipsOf(block);
+}
+
+bool RENDER::ReadSource(const SOURCE_FILE& source, int64_t s_first, int64_t s_last, SCRATCH* scratch) const
+{
+    const int64_t frames = s_last - s_first + 1;
+    const int32_t frame_bytes = source.stream.frame_bytes;
+    const int32_t bytes = static_cast<int32_t>(frames * frame_bytes);
+    bool ok;
+    if (source.stream.file) {
+        ok = StreamReadAt(&source.stream, s_first * frame_bytes, scratch->bytes.data(), bytes);
+    } else {
+        // Opened again for this read; the file must still be the one the run was planned with.
+        WAVE_STREAM again;
+        const std::string& path = model_.sources[&source - sources_.data()].path;
+        ok = OpenWaveStream(path.c_str(), &again) && again.frame_bytes == frame_bytes &&
+             again.format.bits_per_sample == source.stream.format.bits_per_sample &&
+             StreamReadAt(&again, s_first * frame_bytes, scratch->bytes.data(), bytes);
+        if (again.file) CloseWaveStream(&again);
     }
-    const int64_t capacity = std::min<int64_t>(block->capacity, static_cast<int64_t>(block->buffer.size()));
-    if (capacity < frame_bytes) return false;
-    if (write_back && block->start >= 0 &&
-        !StreamWrite(stream, block->start, block->buffer.data(), block->length)) {
-        return false;
+    if (ok) DecodeFrames(scratch->bytes.data(), source.stream.format, frames, scratch->ch0.data(), scratch->ch1.data());
+    return ok;
+}
+
+// The last output frame in j .. j_limit whose source frame is at most s_limit, given that
+// frame j's is; source frames never decrease along a clip.
+int64_t LastFrameUpTo(const CLIP_PLAN& p, int64_t first_frame, int64_t j, int64_t j_limit, int64_t s_limit)
+{
+    if (SourceFrame(j_limit, p.first, p.ratio, first_frame) <= s_limit) return j_limit;
+    int64_t lo = j;
+    int64_t hi = j_limit;
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (SourceFrame(mid, p.first, p.ratio, first_frame) <= s_limit)
+            lo = mid;
+        else
+            hi = mid;
     }
-    int64_t length = data_bytes - off;
-    if (length >= capacity) length = capacity / frame_bytes * frame_bytes;
-    block->length = static_cast<int32_t>(length);
-    block->start = static_cast<int32_t>(off);
-    block->key = key;
-    if (!StreamRead(stream, block->start, block->buffer.data(), block->length)) {
-        block->key = -1;
-        block->start = -1;
-        block->length = 0;
-        return false;
+    return lo;
+}
+
+// Adds output frames lo .. hi of one clip into the block's running mix, in stretches over which
+// the loaded source frames and the gains stay the same.
+bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* block, SCRATCH* scratch,
+                         const STOP& stop) const
+{
+    const CLIP_ENTRY& clip = model_.tracks[p.track].clips[p.clip];
+    const SOURCE_FILE& source = sources_[p.source];
+    const int64_t source_frames = source.stream.frame_count;
+    const int out_bits = format_.bits_per_sample;
+    const int out_channels = format_.channels;
+    RUN run;
+    run.first = p.first;
+    run.ratio = p.ratio;
+    run.src0 = scratch->ch0.data();
+    run.src1 = scratch->ch1.data();
+    run.mix = block->mix.data();
+    run.mix_base = block->first;
+    run.swap = p.swap;
+    int64_t have_first = 0;  // source frames decoded: have_first .. have_last
+    int64_t have_last = -1;
+    for (int64_t j = lo; j <= hi;) {
+        if (stop()) return false;
+        const int64_t s = SourceFrame(j, p.first, p.ratio, clip.first_frame);
+        int64_t s_limit = GainStepEnd(clip, s);
+        bool loaded = false;
+        if (s >= 0 && s < source_frames) {
+            loaded = s >= have_first && s <= have_last;
+            if (!loaded) {
+                const int64_t s_cap = std::min(source_frames - 1, s + READ_FRAMES - 1);
+                const int64_t s_end =
+                    SourceFrame(LastFrameUpTo(p, clip.first_frame, j, hi, s_cap), p.first, p.ratio, clip.first_frame);
+                loaded = ReadSource(source, s, s_end, scratch);
+                have_first = loaded ? s : 0;
+                have_last = loaded ? s_end : -1;
+            }
+            // A stretch that cannot be read: this frame alone is silent, the next tries again.
+            s_limit = loaded ? std::min(s_limit, have_last) : s;
+        } else if (s < 0) {
+            s_limit = std::min<int64_t>(s_limit, -1);
+        }
+        const int64_t j_end = LastFrameUpTo(p, clip.first_frame, j, hi, s_limit);
+        run.e0 = model_.ClipGain(p.track, p.clip, s, 0) * p.g0;
+        run.e1 = model_.ClipGain(p.track, p.clip, s, 1) * p.g1;
+        if (loaded || !std::isfinite(run.e0) || !std::isfinite(run.e1)) {
+            const bool bounded = GainsAreBounded(run.e0, run.e1) &&
+                                 static_cast<double>(j_end - p.first) * p.ratio < 2.0e9;
+            run.src_index = clip.first_frame - have_first;
+            PickMixRun(loaded ? source.stream.format.channels : 0, out_bits, out_channels, bounded,
+                       bounded && p.ratio == 1.0)(run, j, j_end);
+        }
+        // Silence under finite gains adds exact zeros: the mix stays as it is.
+        j = j_end + 1;
     }
     return true;
 }
 
+bool RENDER::MixBlock(BLOCK* block, SCRATCH* scratch, const STOP& stop) const
+{
+    const int64_t samples = block->frames * format_.channels;
+    std::fill(block->mix.begin(), block->mix.begin() + samples, 0);
+    const int64_t b1 = block->first + block->frames - 1;
+    for (int32_t i : block->clips) {
+        const CLIP_PLAN& p = plans_[i];
+        if (!MixClipPart(p, std::max(p.lo, block->first), std::min(p.hi, b1), block, scratch, stop)) return false;
+    }
+    EncodeBlock(block->mix.data(), samples, format_.bits_per_sample, block->bytes.data());
+    return true;
+}
+
+// Progress of the written output and the count of finished clips, told only on change.
+struct RENDER::REPORT {
+    MIXDOWN_PROGRESS* progress = nullptr;
+    const std::vector<int64_t>* finish = nullptr;
+    int64_t frame_count = 0;
+    int32_t percent = 0;
+    size_t finished = 0;
+
+    void Written(int64_t frames_done)
+    {
+        if (!progress) return;
+        const size_t before = finished;
+        while (finished < finish->size() && (*finish)[finished] < frames_done) ++finished;
+        if (finished != before || frames_done == 0) Text();
+        const int32_t now = frame_count > 0 ? static_cast<int32_t>(frames_done * PERCENT_FULL / frame_count) : 0;
+        if (now != percent) {
+            percent = now;
+            progress->SetProgress(now);
+        }
+    }
+    void Text() const
+    {
+        if (finish->empty()) return;
+        char text[32];
+        std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(finished), static_cast<int>(finish->size()));
+        progress->SetStatusText(text);
+    }
+    void Done()
+    {
+        if (progress && percent != PERCENT_FULL) {
+            percent = PERCENT_FULL;
+            progress->SetProgress(PERCENT_FULL);
+        }
+    }
+};
+
+// Joins the mixing threads on every way out of a run.
+class WORKERS {
+public:
+    WORKERS(std::mutex* lock, std::condition_variable* work) : lock_(lock), work_(work) {}
+    ~WORKERS() { Quit(); }
+    WORKERS(const WORKERS&) = delete;
+    WORKERS& operator=(const WORKERS&) = delete;
+
+    template <typename FN>
+    void Start(int32_t count, FN fn)
+    {
+        for (int32_t w = 0; w < count; ++w) {
+            try {
+                threads_.emplace_back(fn, w);
+            } catch (const std::system_error&) {
+                break;  // fewer threads; with none the caller mixes alone
+            }
+        }
+    }
+    size_t size() const { return threads_.size(); }
+    bool quitting() const { return quit_; }  // under the lock
+    void Quit()
+    {
+        {
+            std::lock_guard<std::mutex> hold(*lock_);
+            quit_ = true;
+        }
+        work_->notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+private:
+    std::mutex* lock_;
+    std::condition_variable* work_;
+    std::vector<std::thread> threads_;
+    bool quit_ = false;
+};
+
+bool RENDER::Run(WAVE_STREAM* out, MIXDOWN_PROGRESS* progress, int32_t jobs, bool* cancelled)
+{
+    const int64_t block_count = (frame_count_ + BLOCK_FRAMES - 1) / BLOCK_FRAMES;
+    int32_t threads = jobs > 0 ? jobs : static_cast<int32_t>(std::thread::hardware_concurrency());
+    threads = static_cast<int32_t>(std::min<int64_t>(std::min(std::max(threads, 1), MAX_THREADS), std::max<int64_t>(block_count, 1)));
+    const std::atomic<bool>* flag = progress ? progress->cancel_flag() : nullptr;
+    const int32_t channels = format_.channels;
+    const int32_t frame_bytes = out->frame_bytes;
+
+    REPORT report;
+    report.progress = progress;
+    report.finish = &finish_;
+    report.frame_count = frame_count_;
+    report.Written(0);
+
+    auto poll = [&] {
+        if (flag) return flag->load(std::memory_order_relaxed);
+        return progress && progress->CancelRequested();
+    };
+    auto write = [&](const BLOCK& block) {
+        if (!AppendWaveData(out, block.bytes.data(), static_cast<int32_t>(block.frames * frame_bytes))) return false;
+        report.Written(block.first + block.frames);
+        return true;
+    };
+    auto make_block = [&](BLOCK* block) {
+        block->mix.resize(static_cast<size_t>(BLOCK_FRAMES * channels));
+        block->bytes.resize(static_cast<size_t>(BLOCK_FRAMES * frame_bytes));
+    };
+    auto make_scratch = [&](SCRATCH* scratch) {
+        scratch->bytes.resize(static_cast<size_t>(READ_FRAMES * source_frame_bytes_));
+        scratch->ch0.resize(static_cast<size_t>(READ_FRAMES));
+        scratch->ch1.resize(static_cast<size_t>(READ_FRAMES));
+    };
+
+    std::vector<BLOCK> blocks(threads == 1 ? 1 : static_cast<size_t>(threads * BLOCKS_AHEAD_PER_THREAD + 1));
+    for (BLOCK& block : blocks) make_block(&block);
+    std::vector<SCRATCH> scratch(static_cast<size_t>(threads));
+    for (SCRATCH& s : scratch) make_scratch(&s);
+
+    std::mutex lock;
+    std::condition_variable work;
+    std::condition_variable done;
+    std::deque<BLOCK*> queue;
+    WORKERS workers(&lock, &work);
+    if (threads > 1) {
+        workers.Start(threads, [&](int32_t w) {
+            const STOP stop{&stopping_, flag, nullptr};
+            for (;;) {
+                BLOCK* block;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    work.wait(hold, [&] { return workers.quitting() || !queue.empty(); });
+                    if (workers.quitting()) return;
+                    block = queue.front();
+                    queue.pop_front();
+                }
+                MixBlock(block, &scratch[static_cast<size_t>(w)], stop);
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    block->done = true;
+                }
+                done.notify_all();
+            }
+        });
+    }
+
+    if (workers.size() == 0) {
+        // On the caller's thread alone, the cancel poll is asked between stretches.
+        const STOP stop{&stopping_, flag, flag ? nullptr : progress};
+        BLOCK& block = blocks[0];
+        for (int64_t k = 0; k < block_count; ++k) {
+            PrepareBlock(&block, k);
+            if (!MixBlock(&block, &scratch[0], stop) || poll()) {
+                *cancelled = true;
+                return true;
+            }
+            if (!write(block)) return false;
+        }
+        report.Done();
+        return true;
+    }
+
+    const int64_t window = static_cast<int64_t>(blocks.size());
+    int64_t queued = 0;
+    for (int64_t k = 0; k < block_count; ++k) {
+        for (; queued < block_count && queued < k + window; ++queued) {
+            BLOCK* block = &blocks[static_cast<size_t>(queued % window)];
+            PrepareBlock(block, queued);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                queue.push_back(block);
+            }
+            work.notify_one();
+        }
+        BLOCK& block = blocks[static_cast<size_t>(k % window)];
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            while (!done.wait_for(hold, POLL_INTERVAL, [&] { return block.done; })) {
+                hold.unlock();
+                const bool stop = poll();
+                hold.lock();
+                if (stop) break;
+            }
+            if (!block.done) {
+                stopping_ = true;
+                *cancelled = true;
+                return true;
+            }
+        }
+        if (poll()) {
+            stopping_ = true;
+            *cancelled = true;
+            return true;
+        }
+        if (!write(block)) {
+            stopping_ = true;
+            return false;
+        }
+    }
+    report.Done();
+    return true;
+}
+
+}  // namespace
+
 bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,
-             MIXDOWN_PROGRESS* progress)
+             MIXDOWN_PROGRESS* progress, int32_t jobs)
 {
     if (!model) return false;
     const uint16_t bits = format.bits_per_sample;
@@ -445,19 +744,13 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
     format.avg_bytes_per_sec = static_cast<uint32_t>(bits / 8 * format.sample_rate * channels);
     format.block_align = static_cast<uint16_t>(bits / 8 * channels);
 
-    RUN_STATE state;
-    state.progress = progress;
-    state.cancel_flag = progress ? progress->cancel_flag() : nullptr;
     if (progress) {
         progress->SetStatusText("");
-        state.last_percent = 0;
         progress->SetProgress(0);
     }
 
-    int32_t clip_total = 0;
     for (TRACK_ENTRY& track : model->tracks) {
         for (CLIP_ENTRY& clip : track.clips) {
-            ++clip_total;
             if (clip.source < 0 || clip.source >= model->source_count()) continue;
             const uint32_t rate = model->sources[clip.source].format.sample_rate;
             if (rate == 0) continue;
@@ -473,57 +766,28 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
     if (static_cast<int64_t>(frame_count) * format.block_align > std::numeric_limits<int32_t>::max()) {
         return false;
     }
-
     if (NamesASource(*model, path)) return false;
-
-    FRAME_BLOCK out_block;
-    FRAME_BLOCK src_block;
-    out_block.buffer.resize(BLOCK_CAPACITY_BYTES);
-    src_block.buffer.resize(BLOCK_CAPACITY_BYTES);
 
     WAVE_STREAM out;
     out.format = format;
     out.frame_bytes = format.block_align;
     out.frame_count = frame_count;
-    if (!CreateWaveStream(path, &out)) return false;
-
-    RENDER_CONTEXT ctx;
-    ctx.model = model;
-    ctx.out = &out;
-    ctx.out_block = &out_block;
-    ctx.src_block = &src_block;
-    ctx.state = &state;
-    ctx.clip_total = clip_total;
-
-    int32_t ordinal = 0;
-    for (int32_t t = 0; t < model->track_count() && !ctx.cancelled && !ctx.failed; ++t) {
-        const TRACK_ENTRY& track = model->tracks[t];
-        for (int32_t c = 0; c < track.clip_count(); ++c) {
-            ++ordinal;
-            const CLIP_ENTRY& clip = track.clips[c];
-            if (clip.source < 0 || clip.source >= model->source_count() || track.mute) continue;
-            const WAVE_ENTRY& slot = model->sources[clip.source];
-            if (slot.format.sample_rate == 0) continue;
-            WAVE_STREAM src;
-            if (!OpenWaveStream(slot.path.c_str(), &src)) continue;
-            const int64_t first = MsToSamples(clip.pos_ms, format.sample_rate);
-            int64_t last = MsToSamples(clip.end_ms, format.sample_rate);
-            if (last >= static_cast<int64_t>(frame_count) - 1) last = static_cast<int64_t>(frame_count) - 1;
-            if (first <= last) {
-                RenderClip(&ctx, t, c, &src, first, last, ordinal);
-                if (!ctx.failed && out_block.start >= 0 &&
-                    !StreamWrite(&out, out_block.start, out_block.buffer.data(), out_block.length)) {
-                    ctx.failed = true;
-                }
-            }
-            CloseWaveStream(&src);
-            if (ctx.cancelled || ctx.failed) break;
-        }
-        if (!ctx.cancelled && !ctx.failed) state.Percent(PERCENT_FULL);
+    bool written = false;
+    bool cancelled = false;
+    try {
+        RENDER render(*model, format, frame_count);
+        render.Plan();
+        if (!BeginWaveFile(path, &out)) return false;
+        written = render.Run(&out, progress, jobs, &cancelled);
+    } catch (const std::bad_alloc&) {
+        written = false;
     }
-
-    CloseWaveStream(&out);
-    return !ctx.failed && !out.failed;
+    // A cancelled run leaves the rest silent; a failed one leaves no file claiming data it lacks.
+    if (!written || !FinishWaveFile(&out)) {
+        AbandonWaveFile(&out, path);
+        return false;
+    }
+    return true;
 }
 
 int32_t ProjectEndMs(const TRACK_DATA_CLASS& model)

@@ -1,6 +1,9 @@
 #include "wave/wave_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "wave/riff.h"
@@ -156,6 +159,34 @@ bool StreamRead(WAVE_STREAM* stream, int32_t offset_bytes, uint8_t* buffer, int3
         const int64_t at = ClampToData(stream->position, stream->data_bytes);
         std::fseek(stream->file, static_cast<long>(stream->data_offset + at), SEEK_SET);
         return false;
+    }
+    return true;
+}
+
+bool StreamReadAt(const WAVE_STREAM* stream, int64_t offset_bytes, uint8_t* buffer, int32_t count)
+{
+    if (!stream || !stream->file || !buffer || count < 0) return false;
+    const int64_t from = std::min(std::max<int64_t>(offset_bytes, 0), stream->data_bytes);
+    const int64_t to = std::min(std::max<int64_t>(offset_bytes + count, 0), stream->data_bytes);
+    const uint8_t silence = SilenceByte(stream->format);
+    if (from >= to) {
+        std::memset(buffer, silence, static_cast<size_t>(count));
+        return true;
+    }
+    const int64_t lead = from - offset_bytes;
+    std::memset(buffer, silence, static_cast<size_t>(lead));
+    std::memset(buffer + (to - offset_bytes), silence, static_cast<size_t>(offset_bytes + count - to));
+    const int fd = ::fileno(stream->file);
+    int64_t done = 0;
+    while (from + done < to) {
+        const ssize_t n = ::pread(fd, buffer + lead + done, static_cast<size_t>(to - from - done),
+                                  static_cast<off_t>(stream->data_offset + from + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::memset(buffer + lead + done, silence, static_cast<size_t>(to - from - done));
+            return false;
+        }
+        done += n;
     }
     return true;
 }

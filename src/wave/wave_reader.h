@@ -28,6 +28,11 @@ bool OpenWaveStream(const char* path, WAVE_STREAM* stream);
 // cannot be positioned or read; false for a closed stream or bad arguments.
 bool StreamRead(WAVE_STREAM* stream, int32_t offset_bytes, uint8_t* buffer, int32_t count);
 
+// StreamRead without touching the stream: a positioned read of the file, so several threads
+// may read one open stream at once. Bytes outside the data read as silence the same way; false
+// when the file cannot be read (failed is not set, since the stream is shared).
+bool StreamReadAt(const WAVE_STREAM* stream, int64_t offset_bytes, uint8_t* buffer, int32_t count);
+
 // One stored sample in the common signed 16-bit range: 8-bit (byte − 128) × 256, 16-bit as
 // stored. 0 for channel 1 of a mono frame, for a channel outside 0 .. 1 and for other widths.
 // Inline because the mixdown calls it twice per frame.

@@ -36,8 +36,7 @@ std::FILE* CreateRegularFile(const char* path)
     return file;
 }
 
-// Writes the whole file: header, data_bytes of silence and the pad byte of an odd size.
-bool WriteSilentWave(std::FILE* file, const PCM_FORMAT& format, int64_t data_bytes)
+bool WriteHeader(std::FILE* file, const PCM_FORMAT& format, int64_t data_bytes)
 {
     uint8_t header[WAVE_HEADER_BYTES];
     PutId(header, "RIFF");
@@ -48,20 +47,45 @@ bool WriteSilentWave(std::FILE* file, const PCM_FORMAT& format, int64_t data_byt
     PutPcmFormat(header + 20, format);
     PutId(header + 36, "data");
     PutU32LE(header + 40, static_cast<uint32_t>(data_bytes));
-    if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return false;
+    return std::fwrite(header, 1, sizeof header, file) == sizeof header;
+}
 
+// Writes count bytes of silence, then the pad byte of an odd data size when pad is set.
+bool WriteSilence(std::FILE* file, const PCM_FORMAT& format, int64_t count, bool pad)
+{
     uint8_t piece[SILENCE_PIECE_BYTES];
     std::memset(piece, SilenceByte(format), sizeof piece);
-    for (int64_t left = data_bytes; left > 0;) {
+    for (int64_t left = count; left > 0;) {
         const size_t n = static_cast<size_t>(std::min<int64_t>(left, sizeof piece));
         if (std::fwrite(piece, 1, n, file) != n) return false;
         left -= static_cast<int64_t>(n);
     }
-    if (RiffPadBytes(data_bytes)) {
-        const uint8_t pad = 0;
-        if (std::fwrite(&pad, 1, 1, file) != 1) return false;
+    if (pad) {
+        const uint8_t zero = 0;
+        if (std::fwrite(&zero, 1, 1, file) != 1) return false;
     }
-    return std::fflush(file) == 0;
+    return true;
+}
+
+// Writes the whole file: header, data_bytes of silence and the pad byte of an odd size.
+bool WriteSilentWave(std::FILE* file, const PCM_FORMAT& format, int64_t data_bytes)
+{
+    return WriteHeader(file, format, data_bytes) &&
+           WriteSilence(file, format, data_bytes, RiffPadBytes(data_bytes) != 0) && std::fflush(file) == 0;
+}
+
+// The format as written, or false when it cannot be.
+bool CompleteFormat(const WAVE_STREAM& stream, PCM_FORMAT* format, int64_t* data_bytes)
+{
+    *format = stream.format;
+    format->format_tag = WAVE_FORMAT_PCM;
+    if (!IsAcceptedFormat(*format) || stream.frame_count < 0) return false;
+    const int32_t frame_bytes = FrameBytes(*format);
+    *data_bytes = static_cast<int64_t>(stream.frame_count) * frame_bytes;
+    if (*data_bytes > WAVE_MAX_DATA_BYTES) return false;
+    format->block_align = static_cast<uint16_t>(frame_bytes);
+    format->avg_bytes_per_sec = format->channels * format->sample_rate * (format->bits_per_sample / 8u);
+    return true;
 }
 
 }  // namespace
@@ -69,14 +93,9 @@ bool WriteSilentWave(std::FILE* file, const PCM_FORMAT& format, int64_t data_byt
 bool CreateWaveStream(const char* path, WAVE_STREAM* stream)
 {
     if (!path || !stream) return false;
-    PCM_FORMAT format = stream->format;
-    format.format_tag = WAVE_FORMAT_PCM;
-    if (!IsAcceptedFormat(format) || stream->frame_count < 0) return false;
-    const int32_t frame_bytes = FrameBytes(format);
-    const int64_t data_bytes = static_cast<int64_t>(stream->frame_count) * frame_bytes;
-    if (data_bytes > WAVE_MAX_DATA_BYTES) return false;
-    format.block_align = static_cast<uint16_t>(frame_bytes);
-    format.avg_bytes_per_sec = format.channels * format.sample_rate * (format.bits_per_sample / 8u);
+    PCM_FORMAT format;
+    int64_t data_bytes = 0;
+    if (!CompleteFormat(*stream, &format, &data_bytes)) return false;
 
     std::FILE* file = CreateRegularFile(path);
     if (!file) {
@@ -109,6 +128,76 @@ bool CreateWaveStream(const char* path, WAVE_STREAM* stream)
     stream->data_offset = layout.data_offset;
     stream->data_bytes = layout.data_bytes;
     return true;
+}
+
+bool BeginWaveFile(const char* path, WAVE_STREAM* stream)
+{
+    if (!path || !stream) return false;
+    PCM_FORMAT format;
+    int64_t data_bytes = 0;
+    if (!CompleteFormat(*stream, &format, &data_bytes)) return false;
+    std::FILE* file = CreateRegularFile(path);
+    if (!file) {
+        stream->failed = true;
+        return false;
+    }
+    // The data comes in large pieces: straight to the file, without a copy through a buffer,
+    // and on disk as soon as each piece is appended.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    if (!WriteHeader(file, format, data_bytes)) {
+        std::fclose(file);
+        std::remove(path);
+        stream->failed = true;
+        return false;
+    }
+    stream->file = file;
+    stream->position = 0;
+    stream->frame_bytes = FrameBytes(format);
+    stream->format = format;
+    stream->data_offset = WAVE_HEADER_BYTES;
+    stream->data_bytes = data_bytes;
+    return true;
+}
+
+bool AppendWaveData(WAVE_STREAM* stream, const uint8_t* buffer, int32_t count)
+{
+    if (!stream || !stream->file || !buffer || count < 0) return false;
+    if (stream->position + static_cast<int64_t>(count) > stream->data_bytes ||
+        std::fwrite(buffer, 1, static_cast<size_t>(count), stream->file) != static_cast<size_t>(count)) {
+        stream->failed = true;
+        return false;
+    }
+    stream->position += count;
+    return true;
+}
+
+bool FinishWaveFile(WAVE_STREAM* stream)
+{
+    if (!stream || !stream->file) return false;
+    std::FILE* file = stream->file;
+    stream->file = nullptr;
+    const int64_t left = stream->data_bytes - stream->position;
+    const bool pad = RiffPadBytes(stream->data_bytes) != 0;
+    bool ok = std::fflush(file) == 0;
+    if (ok && left > 0 && SilenceByte(stream->format) == 0 && !pad) {
+        // Zero bytes need not be written: extending the file gives them, at once however many.
+        ok = ::ftruncate(::fileno(file), static_cast<off_t>(stream->data_offset + stream->data_bytes)) == 0;
+    } else if (ok) {
+        ok = WriteSilence(file, stream->format, left, pad);
+    }
+    ok = std::fclose(file) == 0 && ok;
+    if (ok) stream->position = static_cast<int32_t>(stream->data_bytes);
+    if (!ok) stream->failed = true;
+    return ok;
+}
+
+void AbandonWaveFile(WAVE_STREAM* stream, const char* path)
+{
+    if (stream && stream->file) {
+        std::fclose(stream->file);
+        stream->file = nullptr;
+    }
+    if (path) std::remove(path);
 }
 
 bool StreamWrite(WAVE_STREAM* stream, int32_t offset_bytes, const uint8_t* buffer, int32_t count)

@@ -12,6 +12,24 @@
 // offsets; false, with failed set, when the file cannot be created or written.
 bool CreateWaveStream(const char* path, WAVE_STREAM* stream);
 
+// Creates path (replacing any file) with the 44-byte header for stream->frame_count frames but
+// no sample data yet, and leaves it open for the data to be appended front to back: nothing is
+// written twice. Refuses what CreateWaveStream refuses. The file is complete only after
+// FinishWaveFile; a caller that gives up calls AbandonWaveFile.
+bool BeginWaveFile(const char* path, WAVE_STREAM* stream);
+
+// Appends count bytes of sample data at stream->position. False, with failed set, when the
+// write is refused or would run past the data's declared size.
+bool AppendWaveData(WAVE_STREAM* stream, const uint8_t* buffer, int32_t count);
+
+// Fills whatever of the data has not been appended with silence, writes the pad byte of an
+// odd size and closes the file. False, with failed set, when any of that is refused.
+bool FinishWaveFile(WAVE_STREAM* stream);
+
+// Closes and removes a file begun with BeginWaveFile: a part-written file would claim data
+// it lacks.
+void AbandonWaveFile(WAVE_STREAM* stream, const char* path);
+
 // Writes count bytes at offset_bytes of the data; a write that would reach outside the data is
 // dropped (the file never grows). False, with failed set, when the file system refuses the
 // write; false for a closed stream or bad arguments; true otherwise, also for a dropped write.

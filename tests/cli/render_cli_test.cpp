@@ -102,6 +102,8 @@ TEST(RenderCli, UsageErrorsExitWith2)
         {"-b", "24", "p.sbp", "o.wav"},
         {"-l", "abc", "p.sbp", "o.wav"},
         {"-l", "nan", "p.sbp", "o.wav"},
+        {"-j", "0", "p.sbp", "o.wav"},
+        {"-j", "two", "p.sbp", "o.wav"},
         {"-x", "p.sbp", "o.wav"},
         {"p.sbp", "o.wav", "-r"},
         {"--info"},
@@ -212,6 +214,9 @@ TEST(RenderCli, RendersWhatTheEngineRenders)
         {"long names, with and without =",
          {"--rate", "22050", "--channels=1", "--bits", "8", "--length=0.75", "--quiet"}, 1, 22050, 8, 750},
         {"the last of a short and a long name wins", {"-r", "8000", "--rate=16000"}, 2, 16000, 16, 1500},
+        {"-j 1 mixes on one thread", {"-j", "1", "-r", "22050"}, 2, 22050, 16, 1500},
+        {"-j 8 the same bytes", {"-j", "8", "-r", "22050"}, 2, 22050, 16, 1500},
+        {"--jobs=3 the same bytes", {"--jobs=3", "-r", "22050"}, 2, 22050, 16, 1500},
     };
     TempDir dir;
     const TRACK_DATA_CLASS model = SmallProject(dir);
@@ -339,21 +344,23 @@ TEST_F(RenderExecutable, InterruptStopsTheRenderWithStatus130)
 {
     TempDir dir;
     TRACK_DATA_CLASS model;
-    // 1000 tracks over one minute of output: far longer to render than the signal takes to arrive.
+    // 1000 tracks over ten minutes of output: far longer to render than the signal takes to arrive.
+    const int32_t frames = 4800000;
     const int32_t src =
-        AddSource(&model, dir.file("s.wav"), 1, 8000, 8, 480000, [](int32_t i, int) { return 100 + i % 50; });
-    for (int32_t t = 0; t < 1000; ++t) AddClip(&model, t, 0, src, 0, 480000);
+        AddSource(&model, dir.file("s.wav"), 1, 8000, 8, frames, [](int32_t i, int) { return 100 + i % 50; });
+    for (int32_t t = 0; t < 1000; ++t) AddClip(&model, t, 0, src, 0, frames);
     SaveProject(model, dir.file("p.sbp"));
 
     const std::string out = dir.file("out.wav");
-    const off_t full_size = 44 + 480000;
+    const off_t full_size = 44 + frames;
     const pid_t pid = Start({"-r", "8000", "-c", "1", "-b", "8", dir.file("p.sbp"), out}, dir.file("err.txt"));
     ASSERT_GT(pid, 0);
+    // The output is written front to back: wait for its first mixed bytes.
     struct stat st {};
-    for (int i = 0; i < 20000 && !(stat(out.c_str(), &st) == 0 && st.st_size == full_size); ++i) {
+    for (int i = 0; i < 20000 && !(stat(out.c_str(), &st) == 0 && st.st_size > 44); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(st.st_size, full_size);
+    ASSERT_GT(st.st_size, 44);
     kill(pid, SIGINT);
     EXPECT_EQ(ExitStatus(pid), 130);
     const std::vector<uint8_t> err = ReadFileBytes(dir.file("err.txt"));
@@ -363,10 +370,22 @@ TEST_F(RenderExecutable, InterruptStopsTheRenderWithStatus130)
     EXPECT_NE(text.find("interrupted"), std::string::npos) << text;
     const std::vector<uint8_t> file = ReadFileBytes(out);
     ASSERT_EQ(file.size(), static_cast<size_t>(full_size));
-    // Each clip lowers frame 0 by 28 from the silence of 128 (100 after one clip, 72 after two...);
-    // how many clips were done before the signal depends on the machine's speed.
-    EXPECT_LT(file[44], 128) << "no clip was rendered before the interrupt";
-    EXPECT_TRUE(file[44] == 0 || (128 - file[44]) % 28 == 0) << int(file[44]);
+    // A thousand clips drive every frame that is not silence in the source to a limit; frames
+    // past the stop stay silent (128). So: mixed frames first, silent ones after.
+    int64_t last_mixed = -1;
+    int64_t first_silent = -1;
+    for (int64_t j = 0; j < frames; ++j) {
+        const int d = 100 + static_cast<int>(j % 50) - 128;
+        if (d == 0) continue;
+        const uint8_t mixed = d < 0 ? 0 : 255;
+        const uint8_t got = file[static_cast<size_t>(44 + j)];
+        ASSERT_TRUE(got == mixed || got == 128) << "frame " << j << ": " << int(got);
+        if (got == mixed) last_mixed = j;
+        if (got == 128 && first_silent < 0) first_silent = j;
+    }
+    EXPECT_GE(last_mixed, 0) << "nothing was rendered before the interrupt";
+    EXPECT_GE(first_silent, 0) << "the render ran to its end despite the interrupt";
+    EXPECT_LT(last_mixed, first_silent);
 }
 
 }  // namespace

@@ -93,7 +93,11 @@ public:
         percents.push_back(percent);
         if (on_progress) on_progress(percent);
     }
-    void SetStatusText(const std::string& text) override { texts.push_back(text); }
+    void SetStatusText(const std::string& text) override
+    {
+        texts.push_back(text);
+        if (on_text) on_text(text);
+    }
     bool CancelRequested() override
     {
         ++polls;
@@ -105,6 +109,7 @@ public:
     int64_t polls = 0;
     int64_t cancel_at = 0;
     std::function<void(int32_t)> on_progress;
+    std::function<void(const std::string&)> on_text;
 };
 
 }  // namespace fixture

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <random>
 
 #include "model/track_data.h"
+#include "render/clip_major_mixdown.h"
 #include "render/mix_fixture.h"
 #include "render/reference_mixdown.h"
 #include "support/wav_builder.h"
@@ -69,7 +71,8 @@ TEST(Mixdown, EmptyAndZeroLengthOutputs)
         EXPECT_EQ(U32At(file, 40), row.data_bytes);
         EXPECT_EQ(U32At(file, 4), row.data_bytes + 36);
         for (size_t i = 44; i < file.size(); ++i) ASSERT_EQ(file[i], row.fill) << "byte " << i;
-        EXPECT_EQ(rec.texts, std::vector<std::string>{""});
+        // A clip cut away entirely counts as finished from the start.
+        EXPECT_EQ(rec.texts, row.with_clip ? (std::vector<std::string>{"", "1/1"}) : std::vector<std::string>{""});
     }
 }
 
@@ -153,7 +156,7 @@ TEST(Mixdown, MutedTrackIsSilentButItsClipsAreCounted)
     ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 500, &rec));
     const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
     EXPECT_EQ(OutSample(file, 1, 16, 10), 1010);  // 1000 + 10, the muted 100 left out
-    EXPECT_EQ(rec.texts, (std::vector<std::string>{"", "1/3", "3/3"}));
+    EXPECT_EQ(rec.texts, (std::vector<std::string>{"", "0/3", "3/3"}));
 }
 
 TEST(Mixdown, ChannelsMapThroughSwapAndMasterVolumes)
@@ -234,72 +237,110 @@ TEST(Mixdown, MonoMixAddsInItsWrittenOrder)
     EXPECT_EQ(OutSample(ReadFileBytes(dir.file("out.wav")), 1, 16, 10), 2);
 }
 
-TEST(Mixdown, ProgressIsReportedOnEveryChange)
+// Output frames of a 16-bit mono render that are on disk so far, -1 before the file exists.
+int64_t FramesOnDisk(const std::string& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return -1;
+    return (static_cast<int64_t>(info.st_size) - 44) / 2;
+}
+
+TEST(Mixdown, ProgressIsTheWrittenShareAndTheCounterTheFinishedClips)
 {
     TempDir dir;
     TRACK_DATA_CLASS model;
-    const int32_t src = AddConstant(&model, dir.file("a.wav"), 8000, 15000, 500);
-    // The output's end cuts the clip: 25 ms at 8000 Hz = 200 frames, so frames 0 .. 199, span 199.
-    AddClip(&model, 0, 0, src, 0, 15000);
-    model.tracks.emplace_back();
-    RECORDER rec;
-    std::vector<int64_t> polls_at;  // polls made before each report: the frame it is reported for
-    rec.on_progress = [&](int32_t) { polls_at.push_back(rec.polls); };
-    ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 25, &rec));
-    std::vector<int32_t> expected;
-    for (int32_t p = 0; p <= 100; ++p) expected.push_back(p);
-    ASSERT_EQ(rec.percents, expected);  // 0 at the start, each change once; 100 is not repeated
-    struct ROW {
-        int32_t percent;
-        int64_t frame;  // first J with J x 100 / 199 >= percent
-    } rows[] = {{0, 0}, {1, 2}, {2, 4}, {50, 100}, {99, 198}, {100, 199}};
-    for (const ROW& row : rows) EXPECT_EQ(polls_at[row.percent], row.frame) << row.percent << " %";
-    EXPECT_EQ(rec.texts, (std::vector<std::string>{"", "1/1"}));
-    EXPECT_EQ(rec.polls, 200);
+    const int32_t src = AddConstant(&model, dir.file("a.wav"), 8000, 300000, 100);
+    struct CLIP {
+        int32_t track;
+        int32_t pos_ms;
+        int32_t source;
+        uint32_t length;
+    } clips[] = {
+        {0, 0, src, 200000},     // last frame 200000
+        {1, 1000, src, 8000},    // 16000
+        {1, 5000, src, 80000},   // 120000
+        {2, 29000, src, 80000},  // cut by the output's end at 239999
+        {2, 40000, src, 8000},   // starts after the end: finishes with the output
+        {3, 0, 7, 8000},         // no such slot: finished from the start
+    };
+    for (const CLIP& c : clips) AddClip(&model, c.track, c.pos_ms, c.source, 0, c.length);
+    const int64_t finish[] = {-1, 16000, 120000, 200000, 239999, 239999};
+    const int64_t frames = 240000;  // 30 s at 8000 Hz
+    for (int32_t jobs : {1, 3, 0}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        const std::string out = dir.file("out" + std::to_string(jobs) + ".wav");
+        RECORDER rec;
+        std::vector<std::pair<int64_t, int32_t>> percents;  // frames on disk, percent reported
+        std::vector<std::pair<int64_t, std::string>> texts;
+        rec.on_progress = [&](int32_t p) { percents.push_back({FramesOnDisk(out), p}); };
+        rec.on_text = [&](const std::string& t) { texts.push_back({FramesOnDisk(out), t}); };
+        ASSERT_TRUE(Mixdown(&model, out.c_str(), Format(1, 8000, 16), 30000, &rec, jobs));
+
+        ASSERT_GE(percents.size(), 3u);
+        EXPECT_EQ(percents.front().second, 0);
+        EXPECT_EQ(percents.back().second, 100);
+        for (size_t k = 1; k < percents.size(); ++k) {
+            EXPECT_GT(percents[k].second, percents[k - 1].second);
+            EXPECT_EQ(percents[k].second, percents[k].first * 100 / frames) << "at " << percents[k].first;
+        }
+        ASSERT_GE(texts.size(), 4u);  // "", then the count in more than one step
+        EXPECT_EQ(texts.front().second, "");
+        EXPECT_EQ(texts.back().second, "6/6");
+        for (size_t k = 1; k < texts.size(); ++k) {
+            const int64_t on_disk = std::max<int64_t>(texts[k].first, 0);
+            int32_t done = 0;
+            for (int64_t f : finish) done += f < on_disk;
+            EXPECT_EQ(texts[k].second, std::to_string(done) + "/6") << "at " << on_disk;
+        }
+    }
 }
 
-TEST(Mixdown, CancelFinishesThePolledFrameThenStops)
+TEST(Mixdown, CancelLeavesTheFullLengthWithSilenceAfterTheStop)
 {
     struct ROW {
         const char* label;
+        int32_t jobs;
         bool use_flag;
         int64_t cancel_at_poll;   // with the virtual poll
-        int32_t flag_at_percent;  // with the flag: raised when this percent is reported
-        int32_t rendered;         // frames that carry sound
+        int32_t flag_at_percent;  // with the flag: raised when a percent at least this is reported
     } rows[] = {
-        {"virtual poll true at the 10th frame", false, 10, 0, 10},
-        {"virtual poll true at the first frame", false, 1, 0, 1},
-        // span 7999: percent 50 is first reported at J = 4000 (3999 x 100 / 7999 = 49), whose poll
-        // then sees the flag; frames 0 .. 4000 are rendered.
-        {"atomic flag raised at 50 %", true, 0, 50, 4001},
+        {"virtual poll true at once, one thread", 1, false, 1, 0},
+        {"virtual poll true at once, four threads", 4, false, 1, 0},
+        {"flag past 40 %, one thread", 1, true, 0, 40},
+        {"flag past 40 %, four threads", 4, true, 0, 40},
+        {"flag past 40 %, every processor", 0, true, 0, 40},
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.label);
         TempDir dir;
         TRACK_DATA_CLASS model;
-        const int32_t src =
-            AddSource(&model, dir.file("stair.wav"), 1, 8000, 16, 30000, [](int32_t i, int) { return i + 1; });
-        // Clips of 15000 frames cut by the output's end at 1000 ms: frames 0 .. 7999.
-        AddClip(&model, 0, 0, src, 0, 15000);
-        AddClip(&model, 1, 0, src, 100, 15000);
+        const int32_t src = AddSource(&model, dir.file("stair.wav"), 1, 8000, 16, 250000,
+                                      [](int32_t i, int) { return i % 10000 + 1; });
+        AddClip(&model, 0, 0, src, 0, 250000);
+        AddClip(&model, 1, 0, src, 100, 240000);
+        const std::string out = dir.file("out.wav");
         RECORDER rec;
         std::atomic<bool> flag{false};
+        int64_t stop_at = 0;  // frames on disk when the stop was asked
         if (row.use_flag) {
             rec.UseCancelFlag(&flag);
             rec.on_progress = [&](int32_t p) {
-                if (p == row.flag_at_percent) flag = true;
+                if (p >= row.flag_at_percent && !flag) {
+                    stop_at = FramesOnDisk(out);
+                    flag = true;
+                }
             };
         }
         rec.cancel_at = row.cancel_at_poll;
-        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), Format(1, 8000, 16), 1000, &rec));
-        const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
-        ASSERT_EQ(file.size(), 44u + 2u * 8000u);
-        for (int32_t j = 0; j < 8000; ++j) {
-            const int32_t want = j < row.rendered ? j + 1 : 0;
-            ASSERT_EQ(OutSample(file, 1, 16, j), want) << "frame " << j;
+        ASSERT_TRUE(Mixdown(&model, out.c_str(), Format(1, 8000, 16), 30000, &rec, row.jobs));
+        const std::vector<uint8_t> file = ReadFileBytes(out);
+        ASSERT_EQ(file.size(), 44u + 2u * 240000u);
+        EXPECT_EQ(U32At(file, 40), 2u * 240000u);
+        for (int32_t j = 0; j < 240000; ++j) {
+            const int32_t whole = j % 10000 + 1 + (j + 100) % 10000 + 1;
+            ASSERT_EQ(OutSample(file, 1, 16, j), j < stop_at ? whole : 0) << "frame " << j;
         }
-        EXPECT_EQ(rec.texts, (std::vector<std::string>{"", "1/2"}));  // the second clip never starts
-        EXPECT_EQ(rec.polls, row.use_flag ? 0 : row.cancel_at_poll);
+        if (row.use_flag) EXPECT_GT(stop_at, 0);
         EXPECT_NE(rec.percents.back(), 100);
     }
 }
@@ -356,7 +397,10 @@ TEST(Mixdown, ClipsThatCannotSoundAreSkipped)
         const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
         ASSERT_EQ(file.size(), 44u + 16000u);
         for (size_t i = 44; i < file.size(); ++i) ASSERT_EQ(file[i], 0) << "byte " << i;
-        EXPECT_EQ(rec.texts, std::vector<std::string>{""});
+        // Skipped clips still count, so the counter ends full.
+        int32_t total = 0;
+        for (const TRACK_ENTRY& track : model.tracks) total += track.clip_count();
+        EXPECT_EQ(rec.texts.back(), std::to_string(total) + "/" + std::to_string(total));
     }
 }
 
@@ -585,7 +629,88 @@ TEST(Mixdown, MatchesTheReferenceWithOddGainsAndCurves)
     }
 }
 
-TEST(FetchBlock, LoadsFromTheMissedFrameAndWritesBack)
+// Many short clips at random places, some overlapping, some across the output's blocks.
+void BuildManyShortClips(TRACK_DATA_CLASS* model, const TempDir& dir, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    auto uniform = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    const int32_t a = AddSource(model, dir.file("a.wav"), 2, 44100, 16, 100000,
+                                [](int32_t i, int ch) { return (i * 131 + ch * 7000) % 50000 - 25000; });
+    const int32_t b = AddSource(model, dir.file("b.wav"), 1, 22050, 8, 50000,
+                                [](int32_t i, int) { return (i * 17) & 0xff; });
+    model->tracks.resize(4);
+    for (int32_t k = 0; k < 1500; ++k) {
+        const int32_t source = uniform(0, 1) ? a : b;
+        const int32_t frames = source == a ? 100000 : 50000;
+        CLIP_ENTRY& clip = AddClip(model, static_cast<int32_t>(uniform(0, 3)), static_cast<int32_t>(uniform(0, 5900)),
+                                   source, static_cast<int32_t>(uniform(0, frames - 1)),
+                                   static_cast<uint32_t>(uniform(1, 900)));
+        if (uniform(0, 3) == 0) fixture::SetCurve(&clip.curve[0], {{0, 0}, {250, 180}, {500, 40}});
+    }
+    model->tracks[1].swap = 1;
+    model->tracks[2].volume[0] = 1.7;
+}
+
+// More sources than a run keeps open at once, each under a few clips.
+void BuildManySources(TRACK_DATA_CLASS* model, const TempDir& dir, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    auto uniform = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    model->tracks.resize(3);
+    for (int32_t n = 0; n < 300; ++n) {
+        const int32_t src = AddSource(model, dir.file("s" + std::to_string(n) + ".wav"), 1, 8000, 16, 2000,
+                                      [n](int32_t i, int) { return (i * 7 + n * 100) % 3000 - 1500; });
+        for (int k = 0; k < 2; ++k)
+            AddClip(model, static_cast<int32_t>(uniform(0, 2)), static_cast<int32_t>(uniform(0, 2800)), src,
+                    static_cast<int32_t>(uniform(0, 1500)), static_cast<uint32_t>(uniform(100, 2000)));
+    }
+}
+
+TEST(Mixdown, MatchesTheClipMajorEngineAtEveryThreadCount)
+{
+    enum KIND { RANDOM, MANY_SHORT, MANY_SOURCES };
+    struct ROW {
+        const char* label;
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t bits;
+        uint32_t seed;
+        int32_t length_ms;
+        KIND kind;
+    } rows[] = {
+        {"16-bit stereo 44100", 2, 44100, 16, 11, 3000, RANDOM},
+        {"16-bit mono 48000", 1, 48000, 16, 12, 2900, RANDOM},
+        {"8-bit mono 8000", 1, 8000, 8, 13, 3100, RANDOM},
+        {"8-bit stereo 22050", 2, 22050, 8, 14, 3000, RANDOM},
+        {"16-bit stereo 32000", 2, 32000, 16, 15, 2700, RANDOM},
+        {"8-bit mono 12000, odd data size", 1, 12000, 8, 16, 2999, RANDOM},
+        {"16-bit stereo 44100, many short clips", 2, 44100, 16, 17, 6000, MANY_SHORT},
+        {"8-bit mono 11025, many short clips", 1, 11025, 8, 18, 6000, MANY_SHORT},
+        {"16-bit stereo 24000, more sources than are kept open", 2, 24000, 16, 19, 3000, MANY_SOURCES},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        if (row.kind == MANY_SHORT)
+            BuildManyShortClips(&model, dir, row.seed);
+        else if (row.kind == MANY_SOURCES)
+            BuildManySources(&model, dir, row.seed);
+        else
+            BuildRandomProject(&model, dir, row.seed);
+        const PCM_FORMAT format = Format(row.channels, row.rate, row.bits);
+        ASSERT_TRUE(clip_major::Mixdown(&model, dir.file("old.wav").c_str(), format, row.length_ms, nullptr));
+        const std::vector<uint8_t> want = ReadFileBytes(dir.file("old.wav"));
+        for (int32_t jobs : {1, 2, 7, 0}) {
+            SCOPED_TRACE("jobs " + std::to_string(jobs));
+            ASSERT_TRUE(Mixdown(&model, dir.file("new.wav").c_str(), format, row.length_ms, nullptr, jobs));
+            EXPECT_TRUE(ReadFileBytes(dir.file("new.wav")) == want);
+        }
+    }
+}
+
+// The reference engine's block loader, on which its renders rest.
+TEST(ClipMajorFetchBlock, LoadsFromTheMissedFrameAndWritesBack)
 {
     TempDir dir;
     // 30000 frames of 4 bytes: 120000 bytes, more than one 100000-byte block.
@@ -597,8 +722,8 @@ TEST(FetchBlock, LoadsFromTheMissedFrameAndWritesBack)
     WriteFileBytes(dir.file("s.wav"), BuildPcmWav(2, 44100, 16, samples));
     WAVE_STREAM stream;
     ASSERT_TRUE(OpenWaveStream(dir.file("s.wav").c_str(), &stream));
-    FRAME_BLOCK block;
-    block.buffer.resize(BLOCK_CAPACITY_BYTES);
+    clip_major::FRAME_BLOCK block;
+    block.buffer.resize(clip_major::BLOCK_CAPACITY_BYTES);
 
     struct STEP {
         const char* label;
@@ -619,21 +744,21 @@ TEST(FetchBlock, LoadsFromTheMissedFrameAndWritesBack)
     };
     for (const STEP& step : steps) {
         SCOPED_TRACE(step.label);
-        EXPECT_EQ(FetchBlock(&block, step.frame, step.key, &stream, false), step.result);
+        EXPECT_EQ(clip_major::FetchBlock(&block, step.frame, step.key, &stream, false), step.result);
         EXPECT_EQ(block.start, step.start);
         EXPECT_EQ(block.length, step.length);
     }
     // Frame 25010's channel 0 is 10 (25010 mod 1000) at byte 0 of the block loaded from it.
-    ASSERT_TRUE(FetchBlock(&block, 25010, 4, &stream, false));
+    ASSERT_TRUE(clip_major::FetchBlock(&block, 25010, 4, &stream, false));
     EXPECT_EQ(block.buffer[0], 10);
     CloseWaveStream(&stream);
 
     // A block holding a frame count that does not fill the capacity takes whole frames only.
-    FRAME_BLOCK small;
+    clip_major::FRAME_BLOCK small;
     small.capacity = 10;
     small.buffer.resize(10);
     ASSERT_TRUE(OpenWaveStream(dir.file("s.wav").c_str(), &stream));
-    ASSERT_TRUE(FetchBlock(&small, 0, 0, &stream, false));
+    ASSERT_TRUE(clip_major::FetchBlock(&small, 0, 0, &stream, false));
     EXPECT_EQ(small.length, 8);
     CloseWaveStream(&stream);
 
@@ -643,12 +768,12 @@ TEST(FetchBlock, LoadsFromTheMissedFrameAndWritesBack)
     out.frame_bytes = 2;
     out.frame_count = 60000;
     ASSERT_TRUE(CreateWaveStream(dir.file("out.wav").c_str(), &out));
-    FRAME_BLOCK ob;
-    ob.buffer.resize(BLOCK_CAPACITY_BYTES);
-    ASSERT_TRUE(FetchBlock(&ob, 5, -1, &out, true));
+    clip_major::FRAME_BLOCK ob;
+    ob.buffer.resize(clip_major::BLOCK_CAPACITY_BYTES);
+    ASSERT_TRUE(clip_major::FetchBlock(&ob, 5, -1, &out, true));
     ob.buffer[0] = 0x34;
     ob.buffer[1] = 0x12;
-    ASSERT_TRUE(FetchBlock(&ob, 59000, -1, &out, true));
+    ASSERT_TRUE(clip_major::FetchBlock(&ob, 59000, -1, &out, true));
     CloseWaveStream(&out);
     const std::vector<uint8_t> file = ReadFileBytes(dir.file("out.wav"));
     EXPECT_EQ(OutSample(file, 1, 16, 5), 0x1234);

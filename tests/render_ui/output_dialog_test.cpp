@@ -70,15 +70,29 @@ protected:
         clip.length = length;
         ASSERT_TRUE(g_track_data.AddClip(track, &clip));
     }
-    // One track of `clips` clips of a 20 s 16-bit mono source whose every sample is 1, all at
-    // time 0: each clip adds 1 to every output frame, so a frame holds the number of clips
-    // rendered over it, and the run takes long enough to be caught part way.
+    // One track of `clips` clips of a 16-bit mono source of LONG_FRAMES frames whose every
+    // sample is 1, all at time 0: each clip adds 1 to every output frame, so a frame holds the
+    // number of clips rendered over it, and with thousands of clips the run takes long enough,
+    // even on many processors, to be caught part way.
+    static constexpr int32_t LONG_FRAMES = 2400000;  // 5 minutes at 8000 Hz
     void LongStackedProject(int clips)
     {
-        const int32_t source = AddSource("ones.wav", 1, 8000, 16, std::vector<int32_t>(160000, 1));
+        const int32_t source = AddSource("ones.wav", 1, 8000, 16, std::vector<int32_t>(LONG_FRAMES, 1));
         ASSERT_TRUE(g_track_data.AddTrack());
         for (int i = 0; i < clips; ++i)
-            AddClip(0, source, 0, 0, 160000);
+            AddClip(0, source, 0, 0, LONG_FRAMES);
+    }
+    // Output frames first hold every clip, the rest (from the stop on) silence; the stop frame.
+    static size_t StopFrame(const std::vector<uint8_t>& file, int32_t all)
+    {
+        const size_t frames = (file.size() - 44) / 2;
+        size_t stop = 0;
+        while (stop < frames && Sample16(file, stop) == all)
+            ++stop;
+        for (size_t j = stop; j < frames; ++j)
+            if (Sample16(file, j) != 0)
+                return frames + 1;  // not a written part followed by silence
+        return stop;
     }
     // The 16-bit mono sample at an output frame.
     static int32_t Sample16(const std::vector<uint8_t>& file, size_t frame)
@@ -315,13 +329,13 @@ TEST_F(OutputDialogTest, TheDialogWritesTheSameBytesAsTheEngine)
 
 TEST_F(OutputDialogTest, EscapeDuringARunCancelsItWithTheBeepAndTheDialogStays)
 {
-    LongStackedProject(400);
+    LongStackedProject(2000);
     WriteSettings("[fmt]\nsrate=8000\nbit=16\n");
     const std::string out = dir.file("part.wav");
     const HCURSOR before = layer_test::CurrentCursor();
     bool buttons_disabled = false, waited = false, stayed_open = false;
     std::string counter_seen, counter_after;
-    Show(20000, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
+    Show(LONG_FRAMES / 8, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
         s.SetText(IDC_OUTPUT_FILE, out);
         s.Click(IDC_OUTPUT_START);
         ASSERT_TRUE(Wait(dialog, s, [&] { return !s.Text(IDC_OUTPUT_COUNTER).empty(); }));
@@ -340,29 +354,26 @@ TEST_F(OutputDialogTest, EscapeDuringARunCancelsItWithTheBeepAndTheDialogStays)
         s.Click(IDOK);
     });
     EXPECT_TRUE(stayed_open);
-    EXPECT_EQ(counter_seen.substr(counter_seen.find('/')), "/400");
+    EXPECT_EQ(counter_seen.substr(counter_seen.find('/')), "/2000");
     EXPECT_EQ(counter_after, "");
     EXPECT_TRUE(buttons_disabled);
     EXPECT_TRUE(waited);
     EXPECT_EQ(layer_test::CurrentCursor(), before);
     EXPECT_EQ(layer_test::BeepCount(), 1);
-    // Each frame holds the number of clips rendered over it: some, not all of them.
+    // The full length: what was written before the stop holds every clip, the rest is silent.
     const std::vector<uint8_t> file = ReadFileBytes(out);
-    ASSERT_EQ(file.size(), 44u + 160000u * 2u);
-    const int32_t first = Sample16(file, 0), last = Sample16(file, 159999);
-    EXPECT_GE(first, 1);
-    EXPECT_LT(first, 400);
-    EXPECT_LE(last, first);
+    ASSERT_EQ(file.size(), 44u + LONG_FRAMES * 2u);
+    EXPECT_LT(StopFrame(file, 2000), static_cast<size_t>(LONG_FRAMES));
     EXPECT_EQ(SavedInt("srate"), 8000);
     EXPECT_EQ(SavedFile(), out);
 }
 
 TEST_F(OutputDialogTest, TheCloseBoxDuringARunStopsItFirstThenCloses)
 {
-    LongStackedProject(400);
+    LongStackedProject(2000);
     WriteSettings("[fmt]\nsrate=8000\nbit=16\n");
     const std::string out = dir.file("closed.wav");
-    int result = Show(20000, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
+    int result = Show(LONG_FRAMES / 8, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
         s.SetText(IDC_OUTPUT_FILE, out);
         s.Click(IDC_OUTPUT_START);
         ASSERT_TRUE(Wait(dialog, s, [&] { return !s.Text(IDC_OUTPUT_COUNTER).empty(); }));
@@ -373,8 +384,8 @@ TEST_F(OutputDialogTest, TheCloseBoxDuringARunStopsItFirstThenCloses)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(layer_test::BeepCount(), 0);
     const std::vector<uint8_t> file = ReadFileBytes(out);
-    ASSERT_EQ(file.size(), 44u + 160000u * 2u);
-    EXPECT_LT(Sample16(file, 0), 400);
+    ASSERT_EQ(file.size(), 44u + LONG_FRAMES * 2u);
+    EXPECT_LT(StopFrame(file, 2000), static_cast<size_t>(LONG_FRAMES));
     EXPECT_EQ(SavedInt("bit"), 16);
     EXPECT_EQ(SavedFile(), out);
 }
