@@ -340,7 +340,9 @@ TEST(Mixdown, CancelLeavesTheFullLengthWithSilenceAfterTheStop)
             const int32_t whole = j % 10000 + 1 + (j + 100) % 10000 + 1;
             ASSERT_EQ(OutSample(file, 1, 16, j), j < stop_at ? whole : 0) << "frame " << j;
         }
-        if (row.use_flag) EXPECT_GT(stop_at, 0);
+        if (row.use_flag) {
+            EXPECT_GT(stop_at, 0);
+        }
         EXPECT_NE(rec.percents.back(), 100);
     }
 }
