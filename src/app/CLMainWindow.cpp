@@ -36,6 +36,10 @@ constexpr char PROJECT_FILTER[] = "Sonabindﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ 
 constexpr char PROJECT_EXTENSION[] = "sbp";
 constexpr char DISCARD_QUESTION[] = "ﾌﾟﾛｼﾞｪｸﾄは変更されています。\n\n変更を保存しますか？";
 
+// The frame refreshes its menus after every message it gets, the edit menu among them; a step
+// made in a pane ends without one.
+void RefreshFrameMenus() { PostMessageA(FrameWindow(), WM_NULL, 0, 0); }
+
 bool IsInputCommand(UINT command)
 {
     switch (command) {
@@ -89,10 +93,12 @@ CLMainWindow::CLMainWindow(HWND frame)
     // The panes have added their tracks and slots: this is the arrangement nothing has changed.
     g_history.Reset(g_track_data);
     SyncModifiedFlag();
+    g_step_listener = RefreshFrameMenus;
 }
 
 CLMainWindow::~CLMainWindow()
 {
+    g_step_listener = nullptr;
     delete output;
     output = nullptr;
     delete input;

@@ -3,6 +3,7 @@
 #include "app/program_globals.h"
 
 EDIT_HISTORY g_history;
+void (*g_step_listener)() = nullptr;
 
 const char STEP_CLIP_ADD[] = "ﾃﾞｰﾀ 追加";
 const char STEP_CLIP_MOVE[] = "ﾃﾞｰﾀ 移動";
@@ -29,7 +30,9 @@ void EDIT_STEP::End()
     if (!open_) return;
     open_ = false;
     // A command that changed nothing leaves the flag as its own code left it.
-    if (g_history.EndStep(&g_track_data)) SyncModifiedFlag();
+    if (!g_history.EndStep(&g_track_data)) return;
+    SyncModifiedFlag();
+    if (g_step_listener) g_step_listener();
 }
 
 void SyncModifiedFlag() { g_program.modified = g_history.Modified(); }

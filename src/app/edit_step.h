@@ -26,6 +26,10 @@ private:
 // The modified flag as the history sees it; after each step, undo and redo.
 void SyncModifiedFlag();
 
+// Called after each step that was kept, so that the edit menu can name it before the next message
+// reaches the frame. Null for none.
+extern void (*g_step_listener)();
+
 // The names of the steps, as the edit menu shows them after "元に戻す(U): ".
 extern const char STEP_CLIP_ADD[];        // a range dropped from the input pane
 extern const char STEP_CLIP_MOVE[];       // a clip dragged

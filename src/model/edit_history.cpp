@@ -148,10 +148,10 @@ bool EDIT_HISTORY::EndStep(TRACK_DATA_CLASS* model)
             continue;
         seen.push_back(slot);
         if (SameSlot(entry, model->sources[slot])) continue;
-        step.slots.push_back(SLOT_CHANGE{slot, std::move(entry)});
+        step.slot_changes.push_back(SLOT_CHANGE{slot, std::move(entry)});
     }
     retired_.clear();
-    if (step.tracks.empty() && !step.master_changed && step.slots.empty()) return false;
+    if (step.tracks.empty() && !step.master_changed && step.slot_changes.empty()) return false;
 
     step.id = next_id_++;
     step.label = open_label_;
@@ -161,7 +161,7 @@ bool EDIT_HISTORY::EndStep(TRACK_DATA_CLASS* model)
     // costs what it brought: its new track versions and the slot entries it keeps.
     step.bytes = sizeof step + step.label.capacity();
     for (const TRACK_CHANGE& c : step.tracks) step.bytes += sizeof c + TrackBytes(*c.after);
-    for (const SLOT_CHANGE& c : step.slots) step.bytes += SlotBytes(c.other);
+    for (const SLOT_CHANGE& c : step.slot_changes) step.bytes += SlotBytes(c.other);
 
     for (const STEP& s : undone_) bytes_ -= s.bytes;
     undone_.clear();
@@ -212,7 +212,7 @@ void EDIT_HISTORY::Apply(TRACK_DATA_CLASS* model, STEP& step, bool undo)
         std::copy(m, m + 3, model->master_volume);
         std::copy(m, m + 3, master_);
     }
-    for (SLOT_CHANGE& c : step.slots) std::swap(model->sources[c.index], c.other);
+    for (SLOT_CHANGE& c : step.slot_changes) std::swap(model->sources[c.index], c.other);
 
     // Straight back: the selection the step left (or, for a redo, found) becomes the one on the
     // other side of it.
@@ -235,7 +235,7 @@ void EDIT_HISTORY::Apply(TRACK_DATA_CLASS* model, STEP& step, bool undo)
             }
         }
     }
-    for (const SLOT_CHANGE& c : step.slots) {
+    for (const SLOT_CHANGE& c : step.slot_changes) {
         if (c.index != selection.sel_source) continue;
         follow.sel_source = -1;
         follow.sel_first = 0;

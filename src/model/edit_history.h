@@ -103,7 +103,7 @@ private:
         bool master_changed = false;
         double master_before[3] = {};
         double master_after[3] = {};
-        std::vector<SLOT_CHANGE> slots;
+        std::vector<SLOT_CHANGE> slot_changes;
         EDIT_SELECTION selection_before;
         EDIT_SELECTION selection_after;
         size_t bytes = 0;
