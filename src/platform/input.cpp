@@ -24,6 +24,7 @@ struct INPUT_STATE {
     std::map<int, int> async_after_polls;  // vk -> polls left before it reads as down
     int64_t last_busy_pump = -1000;
     bool override_cursor = false;
+    bool window_system_input = false;
 };
 
 INPUT_STATE& S()
@@ -131,6 +132,8 @@ void SetAsyncKeyDown(int vk, bool down)
     if (vk > 0 && vk < 256)
         S().async_keys[vk] = down;
 }
+
+bool WindowSystemInput() { return S().window_system_input; }
 
 void ApplyCursorOf(WND* w)
 {
@@ -338,6 +341,8 @@ SHORT GetAsyncKeyState(int vk)
                 s.async_after_polls.erase(it);
             }
         }
+        if (s.window_system_input)
+            layer_test::BusyPump();
     } else if (ApplicationReady()) {
         // Long commands poll this in tight loops: take in Qt's input only now and then.
         int64_t now = NowMs();
@@ -374,6 +379,7 @@ void ResetInputState()
     s.cursor = nullptr;
     s.cursor_history.clear();
     s.async_after_polls.clear();
+    s.window_system_input = false;
 }
 
 void SetAsyncKey(int vk, bool down) { SetAsyncKeyDown(vk, down); }
@@ -385,6 +391,8 @@ void AsyncKeyDownAfterPolls(int vk, int polls)
 }
 
 void SetCursorPos(POINT screen) { S().cursor_pos = screen; }
+
+void UseWindowSystemInput(bool on) { S().window_system_input = on; }
 
 HCURSOR CurrentCursor() { return S().cursor; }
 

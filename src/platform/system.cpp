@@ -1,8 +1,10 @@
 // System colours, the beep, icons, the layer's one-time set-up and busy mode, and the test hooks
 // that act like a user or a window manager.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QWindow>
 
 #include <cstdlib>
 #include <map>
@@ -49,7 +51,24 @@ COLORREF ClassicColor(int index)
 
 COLORREF FromQt(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
-// While a long command polls the keyboard, Qt widgets must not act on input: it is held for later.
+// Whether input for target goes to one of our windows: the host itself, or the Qt window that
+// carries the window system's input to a host. Hosts only queue input, so it waits for the loop.
+bool ForOurHost(QObject* target)
+{
+    if (dynamic_cast<TOP_HOST*>(target))
+        return true;
+    QWindow* window = qobject_cast<QWindow*>(target);
+    if (!window)
+        return false;
+    for (WND* top : TopLevelWindows())
+        if (top->host && top->host->windowHandle() == window)
+            return true;
+    return false;
+}
+
+// While a long command polls the keyboard, Qt widgets must not act on input, so theirs is
+// dropped; input for our own windows passes on to be queued. Dropping that too lost the release
+// of a quick click handled inside a poll, and the drag begun by its press never ended.
 class BUSY_FILTER : public QObject {
 public:
     bool eventFilter(QObject* target, QEvent* event) override
@@ -63,7 +82,7 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::Wheel:
-            return dynamic_cast<TOP_HOST*>(target) == nullptr;
+            return !ForOurHost(target);
         default:
             return false;
         }
@@ -344,6 +363,30 @@ bool SavePng(HWND hwnd, const std::string& path)
 
 int BeepCount() { return g_beeps; }
 std::vector<UINT> BeepTypes() { return g_beep_types; }
+
+void PostWindowSystemMouse(HWND hwnd, int x, int y, int kind, int button)
+{
+    WND* w = FromHandle(hwnd);
+    WND* top = w ? TopLevelOf(w) : nullptr;
+    if (!top || !top->host || !top->host->windowHandle())
+        return;
+    POINT screen{x, y};
+    ClientToScreen(hwnd, &screen);
+    const QPointF global(screen.x, screen.y);
+    const QPointF local = global - QPointF(top->x, top->y);
+    const Qt::MouseButton which = button == 2 ? Qt::RightButton : Qt::LeftButton;
+    const QEvent::Type type =
+        kind == 0 ? QEvent::MouseMove : (kind == 1 ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease);
+    QCoreApplication::postEvent(top->host->windowHandle(),
+                                new QMouseEvent(type, local, local, global, kind == 0 ? Qt::NoButton : which,
+                                                kind == 1 ? which : Qt::NoButton, Qt::NoModifier));
+}
+
+void ProcessWindowSystemEvents()
+{
+    if (ApplicationReady())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void BusyPump()
 {

@@ -50,6 +50,16 @@ void SetCursorPos(POINT screen);
 // (the default) means one screen of 1024 x 768.
 void SetScreens(const std::vector<RECT>& areas);
 
+// The window system's road for input, for faults that depend on when Qt hands input over. While
+// on, our windows take Qt's own mouse and key events as the real program does, and every key-state
+// poll lets Qt deliver what has arrived meanwhile, as it does in a long command.
+void UseWindowSystemInput(bool on);
+// A mouse event (0 move, 1 press, 2 release; button 1 left, 2 right) at a client point of hwnd as
+// the window system hands it to Qt: posted to the top-level window's Qt window, delivered the
+// next time Qt processes its events (ProcessWindowSystemEvents or a key-state poll).
+void PostWindowSystemMouse(HWND hwnd, int x, int y, int kind, int button = 1);
+void ProcessWindowSystemEvents();
+
 // Window-manager actions.
 void Resize(HWND hwnd, int width, int height);
 void Maximize(HWND hwnd);

@@ -88,7 +88,7 @@ void TOP_HOST::paintEvent(QPaintEvent*)
 
 void TOP_HOST::QueueMouse(QMouseEvent* event, int kind)
 {
-    if (!w_ || TestMode())
+    if (!w_ || (TestMode() && !WindowSystemInput()))
         return;
     RAW_INPUT in;
     in.kind = kind == 0 ? INPUT_KIND::MOVE : (kind == 1 ? INPUT_KIND::PRESS : INPUT_KIND::RELEASE);
@@ -111,7 +111,7 @@ void TOP_HOST::mouseDoubleClickEvent(QMouseEvent* event) { QueueMouse(event, 1);
 
 void TOP_HOST::QueueKey(QKeyEvent* event, bool down)
 {
-    if (!w_ || TestMode())
+    if (!w_ || (TestMode() && !WindowSystemInput()))
         return;
     int vk = VirtualKeyOfQtKey(event->key());
     if (!vk)

@@ -128,6 +128,7 @@ void QueueInput(const RAW_INPUT& input);
 bool ResolveInput(const RAW_INPUT& input, MSG* msg);
 void ForgetWindowInput(WND* w);  // capture, focus, scroll gestures of a window being destroyed
 void SetAsyncKeyDown(int vk, bool down);
+bool WindowSystemInput();  // a test has asked for Qt's own input (layer_test::UseWindowSystemInput)
 void ApplyCursorOf(WND* w);
 
 // Scroll bars: a press in a bar starts a gesture the layer tracks until the release.

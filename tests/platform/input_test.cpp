@@ -73,6 +73,50 @@ TEST_F(InputTest, ClicksDoNotMoveTheFocusAndDisabledWindowsGetNoInput)
     EXPECT_TRUE(Of(top, WM_KEYDOWN).empty());
 }
 
+// A pane that polls the keyboard while it handles a press, as the views do (is Ctrl down?), and
+// holds the mouse from the press to the release.
+LRESULT CALLBACK GrabbingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_LBUTTONDOWN) {
+        GetAsyncKeyState(VK_CONTROL);
+        SetCapture(hwnd);
+    } else if (msg == WM_LBUTTONUP) {
+        ReleaseCapture();
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// A quick click (a touchpad tap): the window system has both halves at once, and Qt hands the
+// release over while the press is still being handled, inside the key-state poll. The release
+// must reach the pane like any other, every time.
+TEST_F(InputTest, AReleaseArrivingDuringThePressStillEndsTheGrab)
+{
+    WNDCLASSA wc;
+    wc.lpfnWndProc = GrabbingProc;
+    wc.lpszClassName = "layer_grabbing_class";
+    RegisterClassA(&wc);
+    HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND pane = CreateWindowExA(0, "layer_grabbing_class", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, nullptr,
+                                nullptr, nullptr);
+    layer_test::Pump();
+    layer_test::UseWindowSystemInput(true);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        layer_test::ClearMessageLog();
+        layer_test::PostWindowSystemMouse(pane, 30, 40, 1);
+        layer_test::ProcessWindowSystemEvents();
+        layer_test::PostWindowSystemMouse(pane, 30, 40, 2);
+        layer_test::Pump();
+        layer_test::ProcessWindowSystemEvents();
+        layer_test::Pump();
+        ASSERT_EQ(Of(pane, WM_LBUTTONDOWN).size(), 1u);
+        EXPECT_EQ(Of(pane, WM_LBUTTONUP).size(), 1u);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+    }
+    layer_test::UseWindowSystemInput(false);
+}
+
 // A window that scrolls like the panes: it keeps the position it is told on SB_THUMBPOSITION only.
 LRESULT CALLBACK ScrollingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {

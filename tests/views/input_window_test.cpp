@@ -491,6 +491,101 @@ TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
     EXPECT_EQ(g_track_data.sel_source, 0);  // the input selection stays for the next drag
 }
 
+// What a click leaves behind: the project's clips and selections, and who holds the pointer.
+struct AFTER_CLICK {
+    std::vector<std::vector<int32_t>> clips;  // per track: position, source, first frame, length
+    int32_t sel_track, sel_clip, sel_source, sel_first, sel_count;
+    HWND capture;
+    bool dragging, selecting, button_down;
+    bool operator==(const AFTER_CLICK& o) const
+    {
+        return clips == o.clips && sel_track == o.sel_track && sel_clip == o.sel_clip &&
+               sel_source == o.sel_source && sel_first == o.sel_first && sel_count == o.sel_count &&
+               capture == o.capture && dragging == o.dragging && selecting == o.selecting &&
+               button_down == o.button_down;
+    }
+};
+
+// A quick click (a touchpad tap, xdotool's click) hands the press and its release over at once:
+// the release arrives while the press is still being handled. Wherever it lands, it must leave
+// the same as a slow click, and never a drag or a selection hanging on the pointer.
+TEST_F(InputWindowTest, QuickClicksLeaveTheSameAsSlowOnes)
+{
+    Build();
+    auto after = [&] {
+        AFTER_CLICK a{};
+        for (const TRACK_ENTRY& track : g_track_data.tracks) {
+            std::vector<int32_t> row;
+            for (const CLIP_ENTRY& clip : track.clips)
+                row.insert(row.end(), {clip.pos_ms, clip.source, clip.first_frame, static_cast<int32_t>(clip.length)});
+            a.clips.push_back(row);
+        }
+        a.sel_track = g_track_data.sel_track;
+        a.sel_clip = g_track_data.sel_clip;
+        a.sel_source = g_track_data.sel_source;
+        a.sel_first = g_track_data.sel_first;
+        a.sel_count = g_track_data.sel_count;
+        a.capture = GetCapture();
+        a.dragging = output->Drag().dragging != 0;
+        a.selecting = input->IsSelecting();
+        a.button_down = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+        return a;
+    };
+    // Track 0 holds a clip of slot 0 at 1010 ms (x 71 .. 271 of the output pane); row 0 of the
+    // input pane has frames 800 .. 1600 selected (x 61 .. 101).
+    auto reset = [&] {
+        for (TRACK_ENTRY& track : g_track_data.tracks) track.clips.clear();
+        g_track_data.sel_track = -1;
+        StandardSources();
+        const CLIP_ENTRY clip = MakeClip(0, 1010, 0, 4000);
+        ASSERT_TRUE(g_track_data.AddClip(0, &clip));
+        output->UpdateLengthMs();
+        output->RepaintTracks();
+        Select(0, 800, 801);
+    };
+    struct {
+        const char* label;
+        bool on_output;
+        int x;
+        int y;
+    } const cases[] = {
+        {"on a clip", true, 100, 50},
+        {"on empty track space", true, 500, 50},
+        {"on the input selection", false, 80, 50},
+        {"on a source outside the selection", false, 150, 50},
+        {"on an empty row", false, 80, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HWND pane = c.on_output ? output->Window() : input->Window();
+        reset();
+        layer_test::MousePress(pane, c.x, c.y);
+        layer_test::Pump();
+        layer_test::MouseRelease(pane, c.x, c.y);
+        layer_test::Pump();
+        const AFTER_CLICK slow = after();
+        EXPECT_EQ(slow.capture, nullptr);
+        EXPECT_FALSE(slow.dragging);
+        EXPECT_FALSE(slow.selecting);
+
+        layer_test::UseWindowSystemInput(true);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            reset();
+            // The press reaches the loop; the release is still on its way when the press is handled.
+            layer_test::PostWindowSystemMouse(pane, c.x, c.y, 1);
+            layer_test::ProcessWindowSystemEvents();
+            layer_test::PostWindowSystemMouse(pane, c.x, c.y, 2);
+            layer_test::Pump();
+            // Whatever the press's handling left waiting, the loop takes next.
+            layer_test::ProcessWindowSystemEvents();
+            layer_test::Pump();
+            EXPECT_TRUE(after() == slow);
+        }
+        layer_test::UseWindowSystemInput(false);
+    }
+}
+
 TEST_F(InputWindowTest, AStoredSelectionOfNoFramesIsNoSelection)
 {
     // Only a project file can hold such a selection; a press on it must not hand over a clip of
