@@ -93,6 +93,7 @@ protected:
     // Two sources, a clip on each of tracks 0 and 1, no selection, saved: nothing to undo.
     void Arrange()
     {
+        WriteSettings("[Window]\nchange=0\n");  // new, open and exit without the discard question
         Start();
         layer_test::Resize(Frame(), 1000, 740);
         layer_test::Pump();
