@@ -1,5 +1,8 @@
 #include "app/app_commands.h"
 
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/CLFrameWnd.h"
@@ -85,8 +88,17 @@ void RunAboutCommand(CLFrameWnd& frame)
     (void)dialog.ShowModal();
 }
 
-void RunReadmeCommand(CLFrameWnd&)
+void RunReadmeCommand(CLFrameWnd& frame)
 {
     const std::string path = PathBesideProgram(README_NAME, g_instance);
-    (void)ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const auto opened = reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (opened > 32) return;
+    // No program of the desktop takes it: the help is shown here instead of not at all. A read-me
+    // that is not there still says nothing.
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return;
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) return;
+    (void)ShowTextWindow(frame.Window(), README_NAME, text.str().c_str());
 }

@@ -14,5 +14,6 @@ void InstallProgramCommands();
 void RunSettingsCommand(CLFrameWnd& frame);
 // The about box, owned by the frame.
 void RunAboutCommand(CLFrameWnd& frame);
-// Asks the desktop to open "readme.txt" beside the program; what it does is its own affair.
+// Asks the desktop to open "readme.txt" beside the program; when the desktop has no program for
+// it, shows the file in a read-only text window of the program's own. A missing file: nothing.
 void RunReadmeCommand(CLFrameWnd& frame);

@@ -167,6 +167,7 @@ BOOL RunFileChooser(OPENFILENAMEA* ofn, bool save)
         WND* o = FromHandle(top);
         QFileDialog dlg(o ? o->host : nullptr);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
+        FitFileChooser(&dlg);
         if (ofn->lpstrTitle)
             dlg.setWindowTitle(QString::fromUtf8(ofn->lpstrTitle));
         dlg.setDirectory(QString::fromUtf8(rec.start_dir.c_str()));
@@ -191,7 +192,6 @@ BOOL RunFileChooser(OPENFILENAMEA* ofn, bool save)
         }
         if (ofn->lpstrFile[0])
             dlg.selectFile(QString::fromUtf8(ofn->lpstrFile));
-        FitFileChooser(&dlg);
         dlg.setWindowModality(Qt::ApplicationModal);
         bool done = false;
         QObject::connect(&dlg, &QDialog::finished, [&done](int) {

@@ -31,6 +31,23 @@ struct SHELL_REQUEST {
 };
 // Every ShellExecuteA of the test; nothing is launched in test mode.
 std::vector<SHELL_REQUEST> ShellRequests();
+// Whether the desktop has a program for the files ShellExecuteA opens from now on (it has, until
+// a test says otherwise).
+void SetShellCanOpen(bool can_open);
+
+struct TEXT_WINDOW_RECORD {
+    HWND owner = nullptr;
+    std::string title;
+    std::string text;
+    bool read_only = false;
+    bool visible = false;
+    int width = 0;
+    int height = 0;
+};
+// The text window ShowTextWindow opened, while it is open (none when the user has closed it).
+std::vector<TEXT_WINDOW_RECORD> TextWindows();
+// Closes it as its close box does.
+void CloseTextWindow();
 
 // What GetModuleFileNameA returns from now on ("" restores the real path).
 void SetProgramPath(const std::string& path);

@@ -8,10 +8,15 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -36,6 +41,7 @@ struct SHELL_STATE {
     std::map<uintptr_t, DROP> drops;
     std::vector<layer_test::SHELL_REQUEST> requests;
     std::string program_path;
+    bool can_open = true;
 };
 
 SHELL_STATE& S()
@@ -53,6 +59,57 @@ void ResetShellState()
     S().drops.clear();
     S().requests.clear();
     S().program_path.clear();
+    S().can_open = true;
+}
+
+// How long an opener is given to say that it found no program; one still running after that has
+// started one (some run the program in the foreground and end only with it).
+constexpr int OPENER_VERDICT_MS = 1500;
+
+// Openers that were still running when ShellExecuteA returned; reaped when they end.
+std::vector<pid_t>& RunningOpeners()
+{
+    static std::vector<pid_t> running;
+    return running;
+}
+
+void ReapOpeners()
+{
+    auto& running = RunningOpeners();
+    running.erase(std::remove_if(running.begin(), running.end(),
+                                 [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
+                  running.end());
+}
+
+// Opens path with the desktop's opener (xdg-open), which knows the desktop's programs and the
+// user's choices. True when it found a program; without xdg-open, Qt's own opener decides.
+bool OpenWithDesktop(const QString& path)
+{
+    ReapOpeners();
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const std::string program = opener.toStdString();
+    const std::string argument = path.toStdString();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Its complaints are no business of the terminal the program was started from.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    for (int waited = 0; waited < OPENER_VERDICT_MS; waited += 20) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0) return true;
+        usleep(20 * 1000);
+    }
+    RunningOpeners().push_back(pid);
+    return true;
 }
 
 bool Accepts(WND* w) { return w && S().accepting.count(w->handle) && !w->destroying; }
@@ -272,10 +329,10 @@ HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const ch
     if (!QFileInfo::exists(path))
         return result(2);
     if (TestMode())
-        return result(42);
+        return result(S().can_open ? 42 : SE_ERR_NOASSOC);
     if (!ApplicationReady())
-        return result(31);
-    return result(QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 42 : 31);
+        return result(SE_ERR_NOASSOC);
+    return result(OpenWithDesktop(path) ? 42 : SE_ERR_NOASSOC);
 }
 
 DWORD GetModuleFileNameA(HINSTANCE, char* buffer, DWORD capacity)
@@ -335,6 +392,16 @@ bool DropFiles(HWND hwnd, const std::vector<std::string>& paths, POINT point)
 }
 
 std::vector<SHELL_REQUEST> ShellRequests() { return S().requests; }
+
+void SetShellCanOpen(bool can_open)
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        AddTestModeReset(&ResetShellState);
+    }
+    S().can_open = can_open;
+}
 
 void SetProgramPath(const std::string& path)
 {

@@ -18,7 +18,16 @@ BOOL DragQueryPoint(HDROP drop, POINT* point);
 // Releases the handle; it is stale afterwards.
 void DragFinish(HDROP drop);
 
-// Opens file with the desktop's program for it, without waiting. Only the verb "open" (or NULL) is
-// known. Returns a value above 32 on success; 2 for a missing file, 31 for anything else.
+// Opens file with the desktop's program for it, without waiting for that program to end. Only
+// the verb "open" (or NULL) is known. Returns a value above 32 on success; 2 for a missing file,
+// 31 (SE_ERR_NOASSOC) when the desktop has no program for it or for anything else.
 HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
                         const char* directory, int show);
+
+#define SE_ERR_NOASSOC 31
+
+// Shows text (UTF-8) in a read-only text window of its own above owner's top-level window, titled
+// title, in the fixed-width face: a modeless window the user scrolls, selects from and closes.
+// A second call while one is open replaces its text and brings it to the front. FALSE when there
+// is no application to show it with.
+BOOL ShowTextWindow(HWND owner, const char* title, const char* text);

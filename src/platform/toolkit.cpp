@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLibraryInfo>
@@ -21,6 +23,23 @@ namespace {
 // folder list.
 constexpr int CHOOSER_MIN_WIDTH = 900;
 constexpr int CHOOSER_MIN_HEIGHT = 540;
+
+constexpr int DATE_COLUMN = 3;
+
+// Qt writes the chooser's dates in the system's locale; the program's locale (Japanese, once
+// UseJapaneseToolkitTexts has run) writes them here, as it writes every other text there.
+class DATES_IN_PROGRAM_LOCALE : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == DATE_COLUMN) {
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 }  // namespace
 
@@ -54,6 +73,7 @@ void SetToolkitStateFolder(const std::string& folder)
 void FitFileChooser(QFileDialog* chooser)
 {
     if (!chooser) return;
+    chooser->setProxyModel(new DATES_IN_PROGRAM_LOCALE(chooser));
     if (auto* tree = chooser->findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = tree->header();
         header->setStretchLastSection(false);

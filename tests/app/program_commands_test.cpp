@@ -214,6 +214,44 @@ TEST_F(ProgramCommandsTest, TheReadmeIsHandedToTheDesktopFromBesideTheProgram)
     CloseAndEnd();
 }
 
+TEST_F(ProgramCommandsTest, WithoutADesktopProgramTheReadmeIsShownInATextWindowOfItsOwn)
+{
+    const std::string readme = "Sonabind\n\n■ これは何か\n";
+    Start();
+    layer_test::SetShellCanOpen(false);
+
+    // No file there: still no word of it.
+    EXPECT_TRUE(layer_test::ChooseMenuItem(Frame(), ID_HELP_README));
+    layer_test::Pump();
+    EXPECT_TRUE(layer_test::TextWindows().empty());
+
+    WriteFileBytes(dir.file("readme.txt"), {readme.begin(), readme.end()});
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first time" : "again while it is open");
+        EXPECT_TRUE(layer_test::ChooseMenuItem(Frame(), ID_HELP_README));
+        layer_test::Pump();
+        const auto windows = layer_test::TextWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows[0].owner, Frame());
+        EXPECT_EQ(windows[0].title, "readme.txt");
+        EXPECT_EQ(windows[0].text, readme);
+        EXPECT_TRUE(windows[0].read_only);
+        EXPECT_TRUE(windows[0].visible);
+        EXPECT_GT(windows[0].width, 400);
+        EXPECT_GT(windows[0].height, 300);
+    }
+    EXPECT_EQ(layer_test::ShellRequests().size(), 3u);
+    layer_test::CloseTextWindow();
+    EXPECT_TRUE(layer_test::TextWindows().empty());
+
+    // Where the desktop has a program for it, that program shows it.
+    layer_test::SetShellCanOpen(true);
+    EXPECT_TRUE(layer_test::ChooseMenuItem(Frame(), ID_HELP_README));
+    layer_test::Pump();
+    EXPECT_TRUE(layer_test::TextWindows().empty());
+    CloseAndEnd();
+}
+
 TEST_F(ProgramCommandsTest, StartUpWiresTheOutputAndPlayDialogsToTheirCommands)
 {
     Start();

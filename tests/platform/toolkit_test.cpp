@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -62,11 +63,13 @@ TEST_F(ToolkitTest, TheChooserShowsItsFourColumnsWhole)
     file.write(QByteArray(123456, 'x'));
     file.close();
 
+    // The chooser remembers its folder when it goes; not in the home of whoever runs the tests.
+    SetToolkitStateFolder(dir.path());
     QFileDialog chooser;
     chooser.setOption(QFileDialog::DontUseNativeDialog);
+    FitFileChooser(&chooser);
     chooser.setViewMode(QFileDialog::Detail);
     chooser.setDirectory(QString::fromStdString(dir.path()));
-    FitFileChooser(&chooser);
     chooser.show();
     auto* tree = chooser.findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_TRUE(tree);
@@ -94,6 +97,11 @@ TEST_F(ToolkitTest, TheChooserShowsItsFourColumnsWhole)
         }
         total += header->sectionSize(column);
     }
+    // The date as Japanese writes it: year first, whatever the system's locale.
+    const QModelIndex date = tree->model()->index(0, 3, tree->rootIndex());
+    const QString year = QString::number(QFileInfo(file).lastModified().date().year());
+    EXPECT_TRUE(tree->model()->data(date).toString().startsWith(year)) << tree->model()->data(date).toString().toStdString();
+
     // The name column keeps room for a name, and nothing runs past the view's right edge.
     EXPECT_GE(header->sectionSize(0), 200);
     EXPECT_LE(total, tree->viewport()->width());
