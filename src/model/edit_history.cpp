@@ -1,26 +1,24 @@
 #include "model/edit_history.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
 
 bool SameReal(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool SameCurve(const VOLUME_CURVE& a, const VOLUME_CURVE& b)
-{
-    if (a.count != b.count) return false;
-    for (int32_t i = 0; i < CURVE_MAX_POINTS; ++i)
-        if (a.points[i].pos != b.points[i].pos || a.points[i].level != b.points[i].level) return false;
-    return true;
-}
+// The fields of a clip lie end to end up to its last one, with no padding between them, so their
+// bytes compare in one go (the reals by their bits, as the file holds them); only the padding after
+// the last field is left out.
+constexpr size_t CLIP_FIELD_BYTES = offsetof(CLIP_ENTRY, length) + sizeof(uint32_t);
+static_assert(offsetof(CLIP_ENTRY, reserved) == sizeof(VOLUME_CURVE) * 2 &&
+                  offsetof(CLIP_ENTRY, pos_ms) == offsetof(CLIP_ENTRY, reserved) + sizeof(double) &&
+                  offsetof(CLIP_ENTRY, length) == offsetof(CLIP_ENTRY, pos_ms) + 4 * sizeof(int32_t) &&
+                  sizeof(VOLUME_CURVE) == sizeof(int32_t) * (1 + 2 * CURVE_MAX_POINTS),
+              "a clip's fields lie end to end");
 
-bool SameClip(const CLIP_ENTRY& a, const CLIP_ENTRY& b)
-{
-    return a.pos_ms == b.pos_ms && a.end_ms == b.end_ms && a.source == b.source && a.first_frame == b.first_frame &&
-           a.length == b.length && SameReal(a.reserved, b.reserved) && SameCurve(a.curve[0], b.curve[0]) &&
-           SameCurve(a.curve[1], b.curve[1]);
-}
+bool SameClip(const CLIP_ENTRY& a, const CLIP_ENTRY& b) { return std::memcmp(&a, &b, CLIP_FIELD_BYTES) == 0; }
 
 bool SameMaster(const double (&a)[3], const double (&b)[3])
 {
