@@ -168,6 +168,54 @@ bool TRACK_DATA_CLASS::AddClip(int32_t track, const CLIP_ENTRY* clip)
     return true;
 }
 
+bool TRACK_DATA_CLASS::AddClips(int32_t track, const CLIP_ENTRY* clips, size_t count)
+{
+    if (!clips || track < 0 || track >= track_count()) return false;
+    TRACK_ENTRY& t = tracks[track];
+    try {
+        t.clips.reserve(t.clips.size() + count);
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        CLIP_ENTRY added = clips[i];
+        ResetCurve(&added.curve[0]);
+        ResetCurve(&added.curve[1]);
+        added.reserved = 0.0;
+        t.clips.push_back(added);
+    }
+    t.end_ms = TrackEnd(t, sources);
+    return true;
+}
+
+int32_t TRACK_DATA_CLASS::RemoveClipsWhere(int32_t track, const std::function<bool(const CLIP_ENTRY&)>& remove,
+                                           int32_t* follow, bool* follow_removed)
+{
+    if (follow_removed) *follow_removed = false;
+    if (track < 0 || track >= track_count()) return 0;
+    TRACK_ENTRY& t = tracks[track];
+    const int32_t count = t.clip_count();
+    const int32_t followed = follow ? *follow : -1;
+    int32_t kept = 0;
+    int32_t removed_before = 0;  // removals below the followed index
+    bool followed_removed = false;
+    for (int32_t j = 0; j < count; ++j) {
+        if (remove(t.clips[j])) {
+            if (j < followed) ++removed_before;
+            if (j == followed) followed_removed = true;
+            continue;
+        }
+        if (kept != j) t.clips[kept] = t.clips[j];
+        ++kept;
+    }
+    if (kept == count) return 0;
+    t.clips.resize(static_cast<size_t>(kept));
+    if (t.clips.empty()) std::vector<CLIP_ENTRY>().swap(t.clips);
+    if (follow && !followed_removed) *follow = followed - removed_before;
+    if (follow_removed) *follow_removed = followed_removed;
+    return count - kept;
+}
+
 bool TRACK_DATA_CLASS::RemoveClip(int32_t track, int32_t clip)
 {
     if (track < 0 || track >= track_count()) return false;

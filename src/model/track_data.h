@@ -1,6 +1,7 @@
 #pragma once
 // The whole project in memory.
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -62,8 +63,18 @@ public:
     // Appends a copy of *clip to the track with default envelopes and reserved 0, then
     // recomputes the track's end_ms. False for a null record or a track out of range.
     bool AddClip(int32_t track, const CLIP_ENTRY* clip);
+    // AddClip for each of count records in turn, with the track's end_ms worked out once at the
+    // end, so that appending many costs one pass. All or none: false, nothing appended, for a
+    // null array, a track out of range or running out of memory.
+    bool AddClips(int32_t track, const CLIP_ENTRY* clips, size_t count);
     // Removes a clip, keeping the order of the others; end_ms is left as it was.
     bool RemoveClip(int32_t track, int32_t clip);
+    // RemoveClip for every clip of the track that `remove` picks, in one pass. *follow, when
+    // given, is a clip index that moves down with the removals before it, as a selection does;
+    // *follow_removed tells whether its own clip went (the index is then left as it was).
+    // Returns how many were removed (0 for a track out of range).
+    int32_t RemoveClipsWhere(int32_t track, const std::function<bool(const CLIP_ENTRY&)>& remove,
+                             int32_t* follow = nullptr, bool* follow_removed = nullptr);
     // Both envelopes to (0, 100), (500, 100), reserved to 0. Nothing for indexes out of range.
     void ResetClipVolume(int32_t track, int32_t clip);
     // Envelope gain of a clip at a frame of its source (CurveGain of curve[channel]); 1.0 for

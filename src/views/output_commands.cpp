@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/edit_step.h"
 #include "app/program_globals.h"
@@ -61,6 +64,49 @@ bool AddCopy(int32_t track, const CLIP_ENTRY& origin, int32_t pos_ms)
     if (!g_track_data.AddClip(track, &copy)) return false;
     StoreEnvelope(EnvelopeOf(origin), &g_track_data.tracks[track].clips.back());
     return true;
+}
+
+// The clips of a track as spans s .. e (e = s + ClipLengthMs), in order of s with the latest
+// end so far, so that IsSpanFree's test costs a search instead of a pass: a span a .. b is
+// refused by a clip that starts inside it, or that starts before a and reaches a (passes it,
+// for an empty span).
+class SPAN_INDEX {
+public:
+    // Spans come in order of their starts.
+    void Add(int64_t s, int64_t e)
+    {
+        starts_.push_back(s);
+        latest_end_.push_back(latest_end_.empty() ? e : std::max(latest_end_.back(), e));
+    }
+    bool Refuses(int64_t a, int64_t b) const
+    {
+        if (a < b) {
+            const size_t i = static_cast<size_t>(std::lower_bound(starts_.begin(), starts_.end(), a) - starts_.begin());
+            if (i < starts_.size() && starts_[i] < b) return true;
+            return i > 0 && latest_end_[i - 1] >= a;
+        }
+        const size_t i = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), a) - starts_.begin());
+        return i > 0 && latest_end_[i - 1] > a;
+    }
+
+private:
+    std::vector<int64_t> starts_;
+    std::vector<int64_t> latest_end_;
+};
+
+SPAN_INDEX TrackSpans(const TRACK_DATA_CLASS& model, int32_t track)
+{
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    const TRACK_ENTRY& t = model.tracks[track];
+    spans.reserve(t.clips.size());
+    for (int32_t j = 0; j < t.clip_count(); ++j) {
+        const int64_t s = t.clips[j].pos_ms;
+        spans.push_back({s, s + ClipLengthMs(model, track, j)});
+    }
+    std::sort(spans.begin(), spans.end());
+    SPAN_INDEX index;
+    for (const auto& span : spans) index.Add(span.first, span.second);
+    return index;
 }
 
 void RefreshClips(CLWindow1& window)
@@ -152,16 +198,36 @@ void RepeatClip(CLWindow1& window, UINT)
     const int64_t step = IntervalSecondsToMs(params.copy_interval);
     // ceil(length × 1000 / rate) in integers: the span a copy must find free.
     const int64_t span = rate > 0 ? (static_cast<int64_t>(origin.length) * 1000 + rate - 1) / rate : 0;
-    int32_t added = 0;
+    // Each copy is tested as IsSpanFree would against the track's clips and the copies placed
+    // before it, but by a search in each, and all are appended at once: thousands of copies cost
+    // no more than a pass each.
+    const SPAN_INDEX present = TrackSpans(g_track_data, hit.track);
+    SPAN_INDEX placed;
+    const int64_t copy_length = ClipLengthMs(g_track_data, hit.track, hit.clip);
+    std::vector<CLIP_ENTRY> copies;
+    CLIP_ENTRY copy;
+    copy.source = origin.source;
+    copy.first_frame = origin.first_frame;
+    copy.length = origin.length;
     int64_t p = static_cast<int64_t>(origin.pos_ms) + step;
-    for (int32_t i = 0; i < params.copy_count; ++i, p += step) {
-        // Later copies would lie further still beyond the last position a clip can have.
-        if (p + span > LATEST_MS) break;
-        if (!IsSpanFree(g_track_data, hit.track, p, p + span, -1, -1)) continue;
-        if (!AddCopy(hit.track, origin, static_cast<int32_t>(p))) break;
-        ++added;
+    try {
+        for (int32_t i = 0; i < params.copy_count; ++i, p += step) {
+            // Later copies would lie further still beyond the last position a clip can have.
+            if (p + span > LATEST_MS) break;
+            if (present.Refuses(p, p + span) || placed.Refuses(p, p + span)) continue;
+            copy.pos_ms = static_cast<int32_t>(p);
+            copies.push_back(copy);
+            placed.Add(p, p + copy_length);
+        }
+    } catch (const std::bad_alloc&) {
+        // As many copies as memory allows.
     }
-    if (added > 0) RefreshClips(window);
+    if (copies.empty() || !g_track_data.AddClips(hit.track, copies.data(), copies.size())) return;
+    // A copy keeps the envelopes of its origin; AddClips gives the defaults.
+    const ENVELOPE_BLOCK envelope = EnvelopeOf(origin);
+    std::vector<CLIP_ENTRY>& clips = g_track_data.tracks[hit.track].clips;
+    for (size_t k = clips.size() - copies.size(); k < clips.size(); ++k) StoreEnvelope(envelope, &clips[k]);
+    RefreshClips(window);
 }
 
 void DeleteClip(CLWindow1& window, UINT)
@@ -184,13 +250,11 @@ void DeleteTrackClips(CLWindow1& window, UINT)
         return;
     }
     EDIT_STEP step(STEP_TRACK_CLEAR);
-    bool removed = false;
     // A selected clip of the track goes with it, so the selection cannot fall on a later clip.
-    while (g_track_data.tracks[track].clip_count() > 0 && RemoveClipFollowingSelection(&g_track_data, track, 0)) {
+    if (RemoveClipsFollowingSelection(&g_track_data, track, [](const CLIP_ENTRY&) { return true; }) > 0) {
         g_program.modified = true;
-        removed = true;
+        RefreshClips(window);
     }
-    if (removed) RefreshClips(window);
 }
 
 struct TRACK_SPAN {

@@ -75,4 +75,45 @@ TEST(ClipSelection, RemovingASourcesClipsWalksEveryTrack)
     }
 }
 
+// One pass over a track ends where removing the picked clips one at a time does, for any
+// selection, also one outside the track's clips.
+TEST(ClipSelection, RemovingManyClipsInOnePassEndsAsRemovingThemOneByOne)
+{
+    uint32_t noise = 12345;
+    auto next = [&](uint32_t n) {
+        noise = noise * 1664525u + 1013904223u;
+        return static_cast<int32_t>((noise >> 8) % n);
+    };
+    for (int round = 0; round < 200; ++round) {
+        TRACK_DATA_CLASS model;
+        model.tracks.resize(2);
+        const int32_t count = next(12);
+        std::vector<bool> pick;
+        for (int32_t j = 0; j < count; ++j) {
+            model.tracks[0].clips.push_back(MakeClip(next(3), j, 0, 1));
+            pick.push_back(next(3) == 0);
+        }
+        model.tracks[1].clips = {MakeClip(0, 0, 0, 1)};
+        model.sel_track = next(3) - 1;
+        model.sel_clip = next(count + 4) - 2;
+        TRACK_DATA_CLASS one_by_one = model;
+        int32_t expected = 0;
+        for (int32_t j = one_by_one.tracks[0].clip_count() - 1; j >= 0; --j) {
+            if (pick[static_cast<size_t>(one_by_one.tracks[0].clips[j].pos_ms)]) {
+                RemoveClipFollowingSelection(&one_by_one, 0, j);
+                ++expected;
+            }
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(RemoveClipsFollowingSelection(&model, 0,
+                                                [&](const CLIP_ENTRY& c) { return pick[static_cast<size_t>(c.pos_ms)]; }),
+                  expected);
+        ASSERT_EQ(model.tracks[0].clip_count(), one_by_one.tracks[0].clip_count());
+        for (int32_t j = 0; j < model.tracks[0].clip_count(); ++j)
+            EXPECT_EQ(model.tracks[0].clips[j].pos_ms, one_by_one.tracks[0].clips[j].pos_ms);
+        EXPECT_EQ(model.sel_track, one_by_one.sel_track);
+        EXPECT_EQ(model.sel_clip, one_by_one.sel_clip);
+    }
+}
+
 }  // namespace

@@ -348,6 +348,47 @@ TEST_F(OutputCommandsTest, ContinuousCopyOffersTheMinimumIntervalAndSkipsCopiesT
     EXPECT_EQ(layer_test::BeepCount(), 0);
 }
 
+// Copies among other clips of the track: each lands where IsSpanFree, asked copy after copy
+// with the copies placed before it, lets it.
+TEST_F(OutputCommandsTest, ContinuousCopyAmongOtherClipsPlacesWhatIsSpanFreeAllows)
+{
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        for (TRACK_ENTRY& track : g_track_data.tracks) track.clips.clear();
+        Place(2, MakeClip(source, 500, 0, 1234));  // the origin, under x 60
+        uint32_t noise = seed * 2654435761u;
+        auto next = [&](uint32_t n) {
+            noise = noise * 1664525u + 1013904223u;
+            return (noise >> 8) % n;
+        };
+        for (int k = 0; k < 60; ++k) {
+            // Mostly short clips, now and then a long one, some touching a copy's place exactly.
+            const uint32_t frames = next(8) == 0 ? 5000 + next(20000) : 1 + next(2000);
+            const int32_t pos = next(4) == 0 ? static_cast<int32_t>(500 + 1240 * (2 + next(300)) - frames) :
+                                               static_cast<int32_t>(3000 + next(380000));
+            g_track_data.tracks[2].clips.push_back(MakeClip(source, pos, 0, frames));
+        }
+        TRACK_DATA_CLASS expected = g_track_data;
+        const int64_t step = 1240;
+        const int64_t span = ClipLengthMs(expected, 2, 0);
+        const CLIP_ENTRY origin = expected.tracks[2].clips[0];
+        for (int64_t k = 1, p = 500 + step; k <= 400; ++k, p += step) {
+            if (!IsSpanFree(expected, 2, p, p + span, -1, -1)) continue;
+            CLIP_ENTRY copy = origin;
+            copy.pos_ms = static_cast<int32_t>(p);
+            ASSERT_TRUE(expected.AddClip(2, &copy));
+        }
+        layer_test::OnDialog(DIALOG_REPEAT, [&](DIALOG_SCRIPT& d) {
+            d.SetText(IDC_REPEAT_COUNT, "400");
+            d.Click(IDOK);
+        });
+        Command(60, TRACK_Y[2], ID_CLIP_REPEAT);
+        std::vector<int32_t> want;
+        for (const CLIP_ENTRY& clip : expected.tracks[2].clips) want.push_back(clip.pos_ms);
+        EXPECT_EQ(Positions(2), want) << "seed " << seed;
+        EXPECT_EQ(g_track_data.tracks[2].end_ms, expected.tracks[2].end_ms) << "seed " << seed;
+    }
+}
+
 TEST_F(OutputCommandsTest, ContinuousCopyUpdatesTheLength)
 {
     for (TRACK_ENTRY& track : g_track_data.tracks) track.clips.clear();
