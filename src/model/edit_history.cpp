@@ -212,34 +212,39 @@ void EDIT_HISTORY::Apply(TRACK_DATA_CLASS* model, STEP& step, bool undo)
     }
     for (SLOT_CHANGE& c : step.slot_changes) std::swap(model->sources[c.index], c.other);
 
-    // Straight back: the selection the step left (or, for a redo, found) becomes the one on the
-    // other side of it.
-    if (selection == (undo ? step.selection_after : step.selection_before)) {
-        SetSelection(model, undo ? step.selection_before : step.selection_after);
-        return;
-    }
-    // Something else was selected since: that selection follows its clip and its source row.
-    EDIT_SELECTION follow = selection;
-    const auto changed = std::find_if(step.tracks.begin(), step.tracks.end(),
-                                      [&](const TRACK_CHANGE& c) { return c.index == selection.sel_track; });
-    if (selection.sel_track >= 0 && changed != step.tracks.end()) {
-        follow.sel_track = -1;
+    // Each pane's selection on its own: straight back, the one the step left (or, for a redo,
+    // found) becomes the one on the other side of it; one made since follows its clip or row.
+    const EDIT_SELECTION& left = undo ? step.selection_after : step.selection_before;
+    const EDIT_SELECTION& back = undo ? step.selection_before : step.selection_after;
+    EDIT_SELECTION result = selection;
+    if (selection.sel_track == left.sel_track && selection.sel_clip == left.sel_clip) {
+        result.sel_track = back.sel_track;
+        result.sel_clip = back.sel_clip;
+    } else if (selection.sel_track >= 0 &&
+               std::any_of(step.tracks.begin(), step.tracks.end(),
+                           [&](const TRACK_CHANGE& c) { return c.index == selection.sel_track; })) {
+        result.sel_track = -1;
         const std::vector<CLIP_ENTRY>& clips = model->tracks[selection.sel_track].clips;
         for (size_t j = 0; has_clip && j < clips.size(); ++j) {
             if (SameClip(clips[j], selected)) {
-                follow.sel_track = selection.sel_track;
-                follow.sel_clip = static_cast<int32_t>(j);
+                result.sel_track = selection.sel_track;
+                result.sel_clip = static_cast<int32_t>(j);
                 break;
             }
         }
     }
-    for (const SLOT_CHANGE& c : step.slot_changes) {
-        if (c.index != selection.sel_source) continue;
-        follow.sel_source = -1;
-        follow.sel_first = 0;
-        follow.sel_count = 0;
+    if (selection.sel_source == left.sel_source && selection.sel_first == left.sel_first &&
+        selection.sel_count == left.sel_count) {
+        result.sel_source = back.sel_source;
+        result.sel_first = back.sel_first;
+        result.sel_count = back.sel_count;
+    } else if (std::any_of(step.slot_changes.begin(), step.slot_changes.end(),
+                           [&](const SLOT_CHANGE& c) { return c.index == selection.sel_source; })) {
+        result.sel_source = -1;
+        result.sel_first = 0;
+        result.sel_count = 0;
     }
-    SetSelection(model, follow);
+    SetSelection(model, result);
 }
 
 bool EDIT_HISTORY::Undo(TRACK_DATA_CLASS* model)

@@ -58,8 +58,9 @@ public:
     bool InStep() const { return depth_ > 0; }
 
     // Puts the arrangement back as it was before the last step (after the last undone step, for
-    // Redo). The selection comes back as it was when nothing was selected anew since the step;
-    // otherwise it follows its clip where that clip is still there and is cleared where it is not.
+    // Redo). Each pane's selection comes back as it was when nothing was selected anew there since
+    // the step; otherwise it follows its clip (its source row) where that is still there and is
+    // cleared where it is not.
     // False, changing nothing, when there is nothing to undo (redo) or a step is open.
     bool Undo(TRACK_DATA_CLASS* model);
     bool Redo(TRACK_DATA_CLASS* model);

@@ -198,9 +198,13 @@ TEST_F(EditHistoryTest, SelectionComesBackOrFollowsItsClip)
         model_.RemoveClip(0, 0);
         model_.sel_track = -1;
     }));
+    // A range chosen in the other pane meanwhile is its own matter.
+    model_.sel_source = 0;
+    model_.sel_count = 7;
     ASSERT_TRUE(history_.Undo(&model_));
     EXPECT_EQ(model_.sel_track, 0);
     EXPECT_EQ(model_.sel_clip, 0);
+    EXPECT_EQ(model_.sel_count, 7);
     ASSERT_TRUE(history_.Redo(&model_));
     EXPECT_EQ(model_.sel_track, -1);
 
