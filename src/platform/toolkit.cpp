@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/chooser_layout.h"
 
@@ -23,6 +24,29 @@ namespace {
 // folder list.
 constexpr int CHOOSER_MIN_WIDTH = 900;
 constexpr int CHOOSER_MIN_HEIGHT = 540;
+
+// Qt 6 asks for the chooser's type column under a context that its Japanese catalogue does not
+// have yet (it still has the words under none); these few words fill the gap.
+class FILE_TYPE_WORDS : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (!context || !source || std::strcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        static const struct {
+            const char* english;
+            const char* japanese;
+        } words[] = {
+            {"Folder", "フォルダー"}, {"File Folder", "フォルダー"}, {"Drive", "ドライブ"},
+            {"Unknown", "不明"},      {"Alias", "エイリアス"},     {"Shortcut", "ショートカット"},
+        };
+        for (const auto& w : words) {
+            if (std::strcmp(source, w.english) == 0) return QString::fromUtf8(w.japanese);
+        }
+        return QString();
+    }
+};
 
 constexpr int DATE_COLUMN = 3;
 
@@ -59,6 +83,7 @@ bool UseJapaneseToolkitTexts()
             delete translator;
         }
     }
+    if (found) QCoreApplication::installTranslator(new FILE_TYPE_WORDS(QCoreApplication::instance()));
     return found;
 }
 

@@ -40,6 +40,7 @@ TEST_F(ToolkitTest, ChooserTextsAndTheirQuestionsAreJapanese)
         {"QFileDialog", "%1 already exists.\nDo you want to replace it?"},
         {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given."},
         {"QFileSystemModel", "Date Modified"},
+        {"QAbstractFileIconProvider", "Folder"},
         {"QPlatformTheme", "&Yes"},
         {"QPlatformTheme", "Cancel"},
     };
