@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth xdotool imagemagick desktop-file-utils
   groff-base man-db shared-mime-info xdg-utils libfile-mimeinfo-perl
+  libx11-dev python3
   sox
 )
 
