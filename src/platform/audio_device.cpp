@@ -1,5 +1,6 @@
-// Audio outputs of the media interface: a Qt audio sink fed from the WAV file, converted to the
-// device's preferred format when it cannot take the file's own, and the silent stand-in.
+// Audio outputs of the media interface: an audio sink fed from the WAV file, in the file's own
+// format when the sink takes it and otherwise converted without moving any level, and the silent
+// stand-in. The sink is Qt's, or in test mode the layer's own test sink on the layer clock.
 #include "platform/audio_device.h"
 
 #include <QApplication>
@@ -14,11 +15,24 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/controls_test_hooks.h"
 #include "platform/window_internal.h"
 #include "wave/wave_reader.h"
 
 namespace layer {
 namespace {
+
+struct TEST_SINK_STATE {
+    bool on = false;
+    layer_test::TEST_AUDIO_SINK settings;
+    layer_test::TEST_AUDIO_PLAYED played;
+};
+
+TEST_SINK_STATE& TestSink()
+{
+    static TEST_SINK_STATE state;
+    return state;
+}
 
 class SILENT_OUTPUT : public AUDIO_OUTPUT {
 public:
@@ -37,12 +51,21 @@ private:
     int64_t length_;
 };
 
-// Reads the file's frames and hands them out in the sink's format. Runs wherever the sink pulls
-// (possibly the audio thread): it owns its file and touches nothing else.
+bool SameLayout(const PCM_FORMAT& in, const QAudioFormat& out)
+{
+    const QAudioFormat::SampleFormat own = in.bits_per_sample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16;
+    return out.sampleRate() == int(in.sample_rate) && out.channelCount() == in.channels && out.sampleFormat() == own;
+}
+
+// Reads the file's frames and hands them out in the sink's format: the file's bytes as they are
+// when the sink takes its format, otherwise the nearest earlier frame at the sink's rate with
+// every sample carried over exactly (an 8-bit level u becomes (u - 128) × 256 in 16 bits).
+// Runs wherever the sink pulls (possibly the audio thread): it owns its file and touches nothing
+// else.
 class WAVE_SOURCE : public QIODevice {
 public:
     WAVE_SOURCE(const PCM_FORMAT& in, const QAudioFormat& out, int64_t first, int64_t end)
-        : in_(in), out_(out), next_out_(0), first_(first), end_(end)
+        : in_(in), out_(out), same_(SameLayout(in, out)), first_(first), end_(end)
     {
     }
     ~WAVE_SOURCE() override { CloseWaveStream(&stream_); }
@@ -50,9 +73,12 @@ public:
     {
         if (!OpenWaveStream(path.c_str(), &stream_))
             return false;
-        return QIODevice::open(QIODevice::ReadOnly);
+        // Unbuffered: what the sink reads is what was handed out, frame for frame.
+        return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool Exhausted() const { return exhausted_; }
+    // Frames handed to the sink so far, in its format.
+    int64_t FramesOut() const { return next_out_; }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return exhausted_ ? 0 : 1 << 16; }
 
@@ -60,24 +86,22 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
     qint64 readData(char* data, qint64 max_bytes) override
     {
-        int out_frame = out_.bytesPerFrame();
+        const int out_frame = out_.bytesPerFrame();
         if (out_frame <= 0)
             return -1;
-        qint64 frames = max_bytes / out_frame;
+        const qint64 frames = max_bytes / out_frame;
         qint64 written = 0;
         for (qint64 i = 0; i < frames; ++i) {
-            // Nearest source frame for this output frame (rates may differ).
-            int64_t src = first_ + next_out_ * int64_t(in_.sample_rate) / std::max(1, out_.sampleRate());
-            if (src >= end_) {
+            const int64_t src = first_ + next_out_ * int64_t(in_.sample_rate) / std::max(1, out_.sampleRate());
+            const uint8_t* frame = src < end_ ? SourceFrame(src) : nullptr;
+            if (!frame) {
                 exhausted_ = true;
                 break;
             }
-            float v[2];
-            if (!SourceFrame(src, v)) {
-                exhausted_ = true;
-                break;
-            }
-            WriteFrame(data + written, v);
+            if (same_)
+                std::memcpy(data + written, frame, size_t(out_frame));
+            else
+                WriteFrame(data + written, frame);
             written += out_frame;
             ++next_out_;
         }
@@ -85,36 +109,37 @@ protected:
     }
 
 private:
-    bool SourceFrame(int64_t frame, float* v)
+    const uint8_t* SourceFrame(int64_t frame)
     {
-        int fb = FrameBytes(in_);
+        const int fb = FrameBytes(in_);
         if (frame < block_first_ || frame >= block_first_ + block_frames_) {
             constexpr int32_t BLOCK_FRAMES = 4096;
-            int64_t n = std::min<int64_t>(BLOCK_FRAMES, end_ - frame);
-            block_.resize(size_t(n * fb));
+            const int64_t n = std::min<int64_t>(BLOCK_FRAMES, end_ - frame);
+            block_.resize(size_t(std::max<int64_t>(n, 0) * fb));
             if (n <= 0 || !StreamRead(&stream_, int32_t(frame * fb), block_.data(), int32_t(n * fb)))
-                return false;
+                return nullptr;
             block_first_ = frame;
             block_frames_ = n;
         }
-        const uint8_t* f = block_.data() + (frame - block_first_) * fb;
-        for (int c = 0; c < 2; ++c)
-            v[c] = float(GetFrameSample(f, std::min(c, in_.channels - 1), in_)) / 32768.0f;
-        return true;
+        return block_.data() + (frame - block_first_) * fb;
     }
-    void WriteFrame(char* dst, const float* v) const
+    // One frame in the sink's format from the file's samples in 16-bit steps (exact for both
+    // widths). A mono sink hears the mean of a stereo file; further sink channels repeat the last.
+    void WriteFrame(char* dst, const uint8_t* frame) const
     {
-        int channels = out_.channelCount();
-        int bytes = out_.bytesPerSample();
+        int32_t v[2];
+        for (int c = 0; c < 2; ++c)
+            v[c] = GetFrameSample(frame, std::min(c, in_.channels - 1), in_);
+        const int channels = out_.channelCount();
+        const int bytes = out_.bytesPerSample();
         for (int c = 0; c < channels; ++c) {
-            float s = channels == 1 && in_.channels == 2 ? (v[0] + v[1]) * 0.5f : v[std::min(c, 1)];
-            s = std::clamp(s, -1.0f, 1.0f);
+            const int32_t s = channels == 1 && in_.channels == 2 ? (v[0] + v[1]) >> 1 : v[std::min(c, 1)];
             char* p = dst + c * bytes;
             switch (out_.sampleFormat()) {
-            case QAudioFormat::UInt8: *reinterpret_cast<uint8_t*>(p) = uint8_t(int(s * 127.0f) + 128); break;
-            case QAudioFormat::Int16: { int16_t x = int16_t(s * 32767.0f); std::memcpy(p, &x, 2); break; }
-            case QAudioFormat::Int32: { int32_t x = int32_t(double(s) * 2147483647.0); std::memcpy(p, &x, 4); break; }
-            case QAudioFormat::Float: std::memcpy(p, &s, 4); break;
+            case QAudioFormat::UInt8: *reinterpret_cast<uint8_t*>(p) = uint8_t((s >> 8) + 128); break;
+            case QAudioFormat::Int16: { const int16_t x = int16_t(s); std::memcpy(p, &x, 2); break; }
+            case QAudioFormat::Int32: { const int32_t x = s * 65536; std::memcpy(p, &x, 4); break; }
+            case QAudioFormat::Float: { const float x = float(s) / 32768.0f; std::memcpy(p, &x, 4); break; }
             default: std::memset(p, 0, size_t(bytes)); break;
             }
         }
@@ -122,8 +147,9 @@ private:
 
     PCM_FORMAT in_;
     QAudioFormat out_;
+    bool same_;
     WAVE_STREAM stream_;
-    int64_t next_out_;
+    int64_t next_out_ = 0;
     int64_t first_;
     int64_t end_;
     std::vector<uint8_t> block_;
@@ -132,37 +158,174 @@ private:
     bool exhausted_ = false;
 };
 
-class SINK_OUTPUT : public AUDIO_OUTPUT {
+// What a play goes through: a sink that pulls frames from the source and plays them.
+class SINK {
 public:
-    SINK_OUTPUT(std::unique_ptr<WAVE_SOURCE> source, std::unique_ptr<QAudioSink> sink)
-        : source_(std::move(source)), sink_(std::move(sink))
+    virtual ~SINK() = default;
+    virtual void Start(QIODevice* source) = 0;
+    // Lets a sink that does not pull by itself take and play what is due by now.
+    virtual void Poll() {}
+    // Time of the frames actually played since the start, in microseconds.
+    virtual int64_t PlayedUs() = 0;
+    // Nothing taken from the source is still waiting to be played.
+    virtual bool Drained() = 0;
+    // How long the frames the sink holds may take to play.
+    virtual int64_t BufferMs() = 0;
+    virtual bool Failed(bool exhausted) = 0;
+};
+
+class QT_SINK : public SINK {
+public:
+    QT_SINK(const QAudioDevice& device, const QAudioFormat& format) : sink_(device, format), format_(format)
     {
-        QObject::connect(sink_.get(), &QAudioSink::stateChanged, qApp, [](QAudio::State) { WakeLoop(); });
+        QObject::connect(&sink_, &QAudioSink::stateChanged, qApp, [](QAudio::State) { WakeLoop(); });
     }
-    ~SINK_OUTPUT() override
+    ~QT_SINK() override { sink_.stop(); }
+    void Start(QIODevice* source) override { sink_.start(source); }
+    bool StartFailed() const { return sink_.error() != QAudio::NoError && sink_.error() != QAudio::UnderrunError; }
+    // Qt counts what the sound server reports as played, which lags what it was given by the
+    // server's buffer.
+    int64_t PlayedUs() override { return sink_.processedUSecs(); }
+    bool Drained() override { return sink_.bytesFree() >= sink_.bufferSize(); }
+    int64_t BufferMs() override
     {
-        sink_->stop();
-        sink_.reset();
-        source_.reset();
+        const int64_t frame = std::max(1, format_.bytesPerFrame());
+        return sink_.bufferSize() / frame * 1000 / std::max(1, format_.sampleRate());
     }
-    int64_t ElapsedMs() override { return sink_->processedUSecs() / 1000; }
-    bool Finished() override { return source_->Exhausted() && sink_->state() == QAudio::IdleState; }
-    bool Failed() override
+    bool Failed(bool exhausted) override
     {
-        QAudio::Error e = sink_->error();
+        const QAudio::Error e = sink_.error();
         return e == QAudio::OpenError || e == QAudio::IOError || e == QAudio::FatalError ||
-               (e == QAudio::UnderrunError && !source_->Exhausted() && sink_->state() == QAudio::StoppedState);
+               (e == QAudio::UnderrunError && !exhausted && sink_.state() == QAudio::StoppedState);
     }
 
 private:
-    std::unique_ptr<WAVE_SOURCE> source_;
-    std::unique_ptr<QAudioSink> sink_;
+    QAudioSink sink_;
+    QAudioFormat format_;
 };
+
+// The test sink: it plays as many frames as the layer clock allows, keeping them, and holds up
+// to its buffer's time beyond them, as a sound server does.
+class TEST_SINK : public SINK {
+public:
+    explicit TEST_SINK(const QAudioFormat& format) : format_(format)
+    {
+        auto& played = TestSink().played;
+        played = layer_test::TEST_AUDIO_PLAYED{};
+        played.rate = format.sampleRate();
+        played.channels = format.channelCount();
+        played.bits = format.sampleFormat() == QAudioFormat::UInt8 ? 8 : 16;
+    }
+    void Start(QIODevice* source) override
+    {
+        source_ = source;
+        start_ms_ = NowMs();
+        Update();
+    }
+    void Poll() override { Update(); }
+    int64_t PlayedUs() override { return played_frames_ * 1000000 / format_.sampleRate(); }
+    bool Drained() override { return held_.empty(); }
+    int64_t BufferMs() override { return TestSink().settings.buffer_ms; }
+    bool Failed(bool) override { return false; }
+
+private:
+    void Update()
+    {
+        if (!source_)
+            return;
+        const int64_t frame = format_.bytesPerFrame();
+        const int64_t rate = format_.sampleRate();
+        const int64_t due = (NowMs() - start_ms_) * rate / 1000;
+        const int64_t play = std::min<int64_t>(due - played_frames_, int64_t(held_.size()) / frame);
+        if (play > 0) {
+            auto& bytes = TestSink().played.bytes;
+            bytes.insert(bytes.end(), held_.begin(), held_.begin() + play * frame);
+            held_.erase(held_.begin(), held_.begin() + play * frame);
+            played_frames_ += play;
+        }
+        const int64_t room = TestSink().settings.buffer_ms * rate / 1000 * frame - int64_t(held_.size());
+        if (room >= frame) {
+            std::vector<char> more(size_t(room / frame * frame));
+            const qint64 got = source_->read(more.data(), qint64(more.size()));
+            if (got > 0)
+                held_.insert(held_.end(), more.begin(), more.begin() + got);
+        }
+    }
+
+    QAudioFormat format_;
+    QIODevice* source_ = nullptr;
+    int64_t start_ms_ = 0;
+    int64_t played_frames_ = 0;
+    std::vector<char> held_;
+};
+
+class SINK_OUTPUT : public AUDIO_OUTPUT {
+public:
+    SINK_OUTPUT(std::unique_ptr<WAVE_SOURCE> source, std::unique_ptr<SINK> sink, int rate)
+        : source_(std::move(source)), sink_(std::move(sink)), rate_(rate)
+    {
+        // Nothing wakes the loop while the sink plays out what it holds: look now and then.
+        if (!TestMode() && ApplicationReady()) {
+            wake_ = std::make_unique<QTimer>();
+            QObject::connect(wake_.get(), &QTimer::timeout, [] { WakeLoop(); });
+            wake_->start(25);
+        }
+    }
+    ~SINK_OUTPUT() override
+    {
+        wake_.reset();
+        sink_.reset();
+        source_.reset();
+    }
+    int64_t ElapsedMs() override
+    {
+        sink_->Poll();
+        return sink_->PlayedUs() / 1000;
+    }
+    // Over when every frame handed to the sink has been played, not merely handed over: the
+    // sink is drained, never cut off while it still holds the end.
+    bool Finished() override
+    {
+        sink_->Poll();
+        if (!source_->Exhausted())
+            return false;
+        if (exhausted_at_ < 0)
+            exhausted_at_ = NowMs();
+        const int64_t frame_us = 1000000 / std::max(1, rate_);
+        const int64_t handed_us = source_->FramesOut() * 1000000 / std::max(1, rate_);
+        if (sink_->PlayedUs() + frame_us >= handed_us && sink_->Drained())
+            return true;
+        // A sink that never gets there (a stalled server) ends the play a second after its
+        // buffer's time, so that a play always ends.
+        return NowMs() - exhausted_at_ > sink_->BufferMs() + 1000;
+    }
+    bool Failed() override { return sink_->Failed(source_->Exhausted()); }
+
+private:
+    std::unique_ptr<WAVE_SOURCE> source_;
+    std::unique_ptr<SINK> sink_;
+    int rate_;
+    std::unique_ptr<QTimer> wake_;
+    int64_t exhausted_at_ = -1;
+};
+
+QAudioFormat FormatOf(const PCM_FORMAT& format)
+{
+    QAudioFormat own;
+    own.setSampleRate(int(format.sample_rate));
+    own.setChannelCount(format.channels);
+    own.setSampleFormat(format.bits_per_sample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    return own;
+}
 
 }  // namespace
 
+void ResetTestAudioSink() { TestSink() = TEST_SINK_STATE{}; }
+
 bool AudioOutputAvailable()
 {
+    if (TestSink().on)
+        return true;
     if (TestMode() || !ApplicationReady())
         return false;
     return !QMediaDevices::audioOutputs().isEmpty();
@@ -175,24 +338,49 @@ std::unique_ptr<AUDIO_OUTPUT> StartSinkOutput(const std::string& path, const PCM
 {
     if (!AudioOutputAvailable())
         return nullptr;
-    QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return nullptr;
-    QAudioFormat want;
-    want.setSampleRate(int(format.sample_rate));
-    want.setChannelCount(format.channels);
-    want.setSampleFormat(format.bits_per_sample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-    QAudioFormat use = device.isFormatSupported(want) ? want : device.preferredFormat();
-    if (!use.isValid() || use.channelCount() <= 0 || use.sampleRate() <= 0)
-        return nullptr;
+    const QAudioFormat own = FormatOf(format);
+    QAudioFormat use;
+    std::unique_ptr<SINK> sink;
+    if (TestSink().on) {
+        use = own;
+        if (!TestSink().settings.takes_file_format) {
+            use.setSampleRate(48000);
+            use.setChannelCount(2);
+            use.setSampleFormat(QAudioFormat::Int16);
+        }
+        sink = std::make_unique<TEST_SINK>(use);
+    } else {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return nullptr;
+        use = device.isFormatSupported(own) ? own : device.preferredFormat();
+        if (!use.isValid() || use.channelCount() <= 0 || use.sampleRate() <= 0)
+            return nullptr;
+        sink = std::make_unique<QT_SINK>(device, use);
+    }
     auto source = std::make_unique<WAVE_SOURCE>(format, use, first_frame, end_frame);
     if (!source->Open(path))
         return nullptr;
-    auto sink = std::make_unique<QAudioSink>(device, use);
-    sink->start(source.get());
-    if (sink->error() != QAudio::NoError && sink->error() != QAudio::UnderrunError)
+    sink->Start(source.get());
+    if (auto* qt = dynamic_cast<QT_SINK*>(sink.get()); qt && qt->StartFailed())
         return nullptr;
-    return std::make_unique<SINK_OUTPUT>(std::move(source), std::move(sink));
+    return std::make_unique<SINK_OUTPUT>(std::move(source), std::move(sink), use.sampleRate());
 }
 
 }  // namespace layer
+
+namespace layer_test {
+
+void UseTestAudioSink(TEST_AUDIO_SINK sink)
+{
+    static bool registered = false;
+    if (!registered)
+        layer::AddTestModeReset(&layer::ResetTestAudioSink);
+    registered = true;
+    layer::TestSink().on = true;
+    layer::TestSink().settings = sink;
+}
+
+TEST_AUDIO_PLAYED TestAudioPlayed() { return layer::TestSink().played; }
+
+}  // namespace layer_test

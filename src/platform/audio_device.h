@@ -27,7 +27,9 @@ std::unique_ptr<AUDIO_OUTPUT> StartSinkOutput(const std::string& path, const PCM
                                               int64_t first_frame, int64_t end_frame);
 // Keeps time from now on the layer clock; finishes after length_ms.
 std::unique_ptr<AUDIO_OUTPUT> StartSilentOutput(int64_t length_ms);
-// An audio output device exists (never in test mode).
+// An audio output device exists (in test mode only the test sink).
 bool AudioOutputAvailable();
+// Test mode: back to no test sink.
+void ResetTestAudioSink();
 
 }  // namespace layer

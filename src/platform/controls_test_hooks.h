@@ -1,6 +1,7 @@
 #pragma once
 // Headless test hooks of the toolbar, tooltip, status window, shell and media modules. Tests and
 // demos include it; the program never does. State is reset by layer_test::EnterTestMode.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,23 @@ std::vector<MCI_LOG_ENTRY> MciLog();
 // Outside test mode: play through the silent device even when an output exists (test mode always
 // uses it).
 void UseSilentDevice(bool silent);
+
+// In test mode: wave-audio devices play through a sink of the layer that takes frames on the layer
+// clock and keeps what it has played. Like a sound server it holds buffer_ms of frames beyond what
+// has been heard. It takes the file's own format, or only 48000 Hz stereo 16-bit when
+// takes_file_format is false. Off again at the next EnterTestMode.
+struct TEST_AUDIO_SINK {
+    bool takes_file_format = true;
+    int buffer_ms = 200;
+};
+void UseTestAudioSink(TEST_AUDIO_SINK sink = {});
+// What the test sink has played since its last start, in its format (8 bits unsigned or 16 signed).
+struct TEST_AUDIO_PLAYED {
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;
+    std::vector<uint8_t> bytes;
+};
+TEST_AUDIO_PLAYED TestAudioPlayed();
 
 }  // namespace layer_test

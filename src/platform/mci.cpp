@@ -48,6 +48,7 @@ void ResetMciState()
     M().devices.clear();
     M().log.clear();
     M().force_silent = false;
+    ResetTestAudioSink();
 }
 
 void Notify(HWND hwnd, MCIDEVICEID id, WPARAM code)

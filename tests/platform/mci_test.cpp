@@ -94,6 +94,72 @@ TEST_F(MciTest, PlaysOnTheClockToItsEndAndNotifiesOnce)
     EXPECT_EQ(mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, 0), DWORD(MCIERR_INVALID_DEVICE_ID));
 }
 
+// Through a sink that, like a sound server, holds 200 ms beyond what has been heard: a play ends
+// when its last frame has been heard, not when the sink has taken it, and every level arrives as
+// it is in the file, in the file's own format or converted to another.
+TEST_F(MciTest, APlayThroughASinkIsHeardToTheLastFrameWithEveryLevelExact)
+{
+    std::vector<int32_t> tone;  // 2.000 s at 8000 Hz, every sample different from its neighbours
+    for (int i = 0; i < 16000; ++i)
+        tone.push_back((i * 4099) % 65536 - 32768);
+    std::vector<int32_t> ramp;  // every 8-bit level in turn, 80 frames each: 2.560 s
+    for (int level = 0; level < 256; ++level)
+        ramp.insert(ramp.end(), 80, level);
+    auto data_of = [](const std::vector<uint8_t>& wav) { return std::vector<uint8_t>(wav.begin() + 44, wav.end()); };
+    const std::vector<uint8_t> tone_wav = BuildPcmWav(1, 8000, 16, tone);
+    const std::vector<uint8_t> ramp_wav = BuildPcmWav(1, 8000, 8, ramp);
+    // The ramp at 48000 Hz stereo: each frame six times, both channels (u - 128) × 256.
+    std::vector<uint8_t> ramp_converted;
+    for (int32_t u : ramp)
+        for (int k = 0; k < 12; ++k) {
+            const int16_t v = int16_t((u - 128) * 256);
+            ramp_converted.push_back(uint8_t(v & 0xFF));
+            ramp_converted.push_back(uint8_t((v >> 8) & 0xFF));
+        }
+    struct {
+        const char* label;
+        const std::vector<uint8_t>& wav;
+        bool takes_file_format;
+        int length_ms;
+        int rate, channels, bits;
+        std::vector<uint8_t> heard;
+    } const cases[] = {
+        {"16-bit in its own format", tone_wav, true, 2000, 8000, 1, 16, data_of(tone_wav)},
+        {"8-bit in its own format", ramp_wav, true, 2560, 8000, 1, 8, data_of(ramp_wav)},
+        {"8-bit converted", ramp_wav, false, 2560, 48000, 2, 16, ramp_converted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir_.file("played.wav");
+        WriteFileBytes(path, c.wav);
+        layer_test::TEST_AUDIO_SINK sink;
+        sink.takes_file_format = c.takes_file_format;
+        layer_test::UseTestAudioSink(sink);
+        MCIDEVICEID id = Open(path);
+        ASSERT_NE(id, 0u);
+        layer_test::ClearMessageLog();
+        const int64_t start = layer_test::Now();
+        ASSERT_EQ(Play(id), 0u);
+        int64_t ended = -1;
+        for (int step = 0; step < 600 && ended < 0; ++step) {
+            layer_test::Advance(10);
+            if (Status(id, MCI_STATUS_MODE) != DWORD_PTR(MCI_MODE_PLAY))
+                ended = layer_test::Now() - start;
+        }
+        EXPECT_GE(ended, c.length_ms);
+        EXPECT_LE(ended, c.length_ms + 50);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), DWORD_PTR(c.length_ms));
+        EXPECT_EQ(Notices(), std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+        const layer_test::TEST_AUDIO_PLAYED played = layer_test::TestAudioPlayed();
+        EXPECT_EQ(played.rate, c.rate);
+        EXPECT_EQ(played.channels, c.channels);
+        EXPECT_EQ(played.bits, c.bits);
+        EXPECT_EQ(played.bytes.size(), c.heard.size());
+        EXPECT_TRUE(played.bytes == c.heard);
+        EXPECT_EQ(mciSendCommandA(id, MCI_CLOSE, MCI_WAIT, 0), 0u);
+    }
+}
+
 TEST_F(MciTest, SeekWhileStoppedMovesThePositionAndRefusesPlacesOutsideTheFile)
 {
     MCIDEVICEID id = Open(path_);
