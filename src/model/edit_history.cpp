@@ -53,7 +53,110 @@ void SetSelection(TRACK_DATA_CLASS* model, const EDIT_SELECTION& s)
     model->sel_count = s.sel_count;
 }
 
-size_t TrackBytes(const TRACK_ENTRY& track) { return sizeof track + track.clips.capacity() * sizeof(CLIP_ENTRY); }
+TRACK_ENTRY HeadOf(const TRACK_ENTRY& track)
+{
+    TRACK_ENTRY head;
+    head.end_ms = track.end_ms;
+    std::copy(track.volume, track.volume + 3, head.volume);
+    head.swap = track.swap;
+    head.mute = track.mute;
+    return head;
+}
+
+void SetHead(TRACK_ENTRY* track, const TRACK_ENTRY& head)
+{
+    track->end_ms = head.end_ms;
+    std::copy(head.volume, head.volume + 3, track->volume);
+    track->swap = head.swap;
+    track->mute = head.mute;
+}
+
+// One run of a clip list's difference: a[a0, a1) of the old list gave way to b[b0, b1).
+struct RUN_SPAN {
+    size_t a0, a1, b0, b1;
+};
+
+// The runs in which b differs from a, in list order, found as the shortest edit script of at most
+// MAX_EDITS clips taken out or put in (the usual greedy search on the edit graph's diagonals), after
+// the common start and end are set aside. A longer script becomes one run covering everything
+// between the common start and end: a step that changed that much holds that much.
+constexpr int MAX_EDITS = 64;
+
+std::vector<RUN_SPAN> DiffClips(const std::vector<CLIP_ENTRY>& a, const std::vector<CLIP_ENTRY>& b)
+{
+    size_t p = 0;
+    while (p < a.size() && p < b.size() && SameClip(a[p], b[p])) ++p;
+    size_t s = 0;
+    while (s < a.size() - p && s < b.size() - p && SameClip(a[a.size() - 1 - s], b[b.size() - 1 - s])) ++s;
+    const size_t n = a.size() - p - s;
+    const size_t m = b.size() - p - s;
+    std::vector<RUN_SPAN> runs;
+    if (n == 0 && m == 0) return runs;
+    const RUN_SPAN whole{p, p + n, p, p + m};
+    if (n == 0 || m == 0) return {whole};
+
+    const CLIP_ENTRY* x0 = a.data() + p;
+    const CLIP_ENTRY* y0 = b.data() + p;
+    const long N = static_cast<long>(n);
+    const long M = static_cast<long>(m);
+    const long limit = std::min<long>(MAX_EDITS, N + M);
+    const long offset = limit + 1;
+    std::vector<long> v(static_cast<size_t>(2 * offset + 1), 0);
+    std::vector<std::vector<long>> trace;
+    long found = -1;
+    for (long d = 0; d <= limit && found < 0; ++d) {
+        trace.push_back(v);
+        for (long k = -d; k <= d; k += 2) {
+            long x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1])) ? v[offset + k + 1]
+                                                                                      : v[offset + k - 1] + 1;
+            long y = x - k;
+            while (x < N && y < M && SameClip(x0[x], y0[y])) ++x, ++y;
+            v[offset + k] = x;
+            if (x >= N && y >= M) {
+                found = d;
+                break;
+            }
+        }
+    }
+    if (found < 0) return {whole};
+
+    // Back from the end: each edit is one clip out (a step right) or in (a step down).
+    struct EDIT {
+        bool out;
+        long x, y;  // the point the edit starts from
+    };
+    std::vector<EDIT> edits;
+    long x = N;
+    long y = M;
+    for (long d = found; d > 0; --d) {
+        const std::vector<long>& w = trace[static_cast<size_t>(d)];
+        const long k = x - y;
+        const bool down = k == -d || (k != d && w[offset + k - 1] < w[offset + k + 1]);
+        const long pk = down ? k + 1 : k - 1;
+        const long px = w[offset + pk];
+        const long py = px - pk;
+        edits.push_back(EDIT{!down, px, py});
+        x = px;
+        y = py;
+    }
+    std::reverse(edits.begin(), edits.end());
+    for (const EDIT& e : edits) {
+        // Edits that touch (no common clip between them) share a run.
+        const size_t ax = p + static_cast<size_t>(e.x);
+        const size_t by = p + static_cast<size_t>(e.y);
+        if (runs.empty() || runs.back().a1 != ax || runs.back().b1 != by) runs.push_back(RUN_SPAN{ax, ax, by, by});
+        if (e.out)
+            ++runs.back().a1;
+        else
+            ++runs.back().b1;
+    }
+    return runs;
+}
+
+size_t RunsBytes(const std::vector<CLIP_ENTRY>& removed, const std::vector<CLIP_ENTRY>& added)
+{
+    return (removed.capacity() + added.capacity()) * sizeof(CLIP_ENTRY);
+}
 
 size_t SlotBytes(const WAVE_ENTRY& entry)
 {
@@ -78,6 +181,7 @@ void EDIT_HISTORY::Reset(const TRACK_DATA_CLASS& model)
 {
     depth_ = 0;
     retired_.clear();
+    std::vector<TRACK_ENTRY>().swap(open_tracks_);
     Rebase(model);
     saved_id_ = base_id_;
 }
@@ -88,34 +192,18 @@ void EDIT_HISTORY::Rebase(const TRACK_DATA_CLASS& model)
     done_.clear();
     undone_.clear();
     bytes_ = 0;
-    tracks_.clear();
-    tracks_.reserve(model.tracks.size());
-    for (const TRACK_ENTRY& track : model.tracks) tracks_.push_back(std::make_shared<const TRACK_ENTRY>(track));
-    std::copy(model.master_volume, model.master_volume + 3, master_);
+    track_count_ = model.tracks.size();
     slot_count_ = model.sources.size();
     base_id_ = next_id_++;
     if (was_saved) saved_id_ = base_id_;
 }
 
-bool EDIT_HISTORY::TakeIn(const TRACK_DATA_CLASS& model, std::vector<TRACK_CHANGE>* changes)
-{
-    if (model.tracks.size() != tracks_.size() || model.sources.size() != slot_count_) return false;
-    for (size_t i = 0; i < tracks_.size(); ++i) {
-        if (SameTrack(model.tracks[i], *tracks_[i])) continue;
-        TRACK_VERSION now = std::make_shared<const TRACK_ENTRY>(model.tracks[i]);
-        if (changes) changes->push_back(TRACK_CHANGE{static_cast<int32_t>(i), tracks_[i], now});
-        tracks_[i] = std::move(now);
-    }
-    return true;
-}
-
 void EDIT_HISTORY::BeginStep(TRACK_DATA_CLASS* model, const std::string& label)
 {
     if (!model || depth_++ > 0) return;
-    if (TakeIn(*model, nullptr))
-        std::copy(model->master_volume, model->master_volume + 3, master_);
-    else
-        Rebase(*model);
+    if (model->tracks.size() != track_count_ || model->sources.size() != slot_count_) Rebase(*model);
+    open_tracks_ = model->tracks;
+    std::copy(model->master_volume, model->master_volume + 3, open_master_);
     open_label_ = label;
     open_selection_ = SelectionOf(*model);
     retired_.clear();
@@ -126,17 +214,38 @@ bool EDIT_HISTORY::EndStep(TRACK_DATA_CLASS* model)
 {
     if (!model || depth_ == 0 || --depth_ > 0) return false;
     model->slot_keeper.kept = nullptr;
-    STEP step;
-    if (!TakeIn(*model, &step.tracks)) {
+    std::vector<TRACK_ENTRY> before;
+    before.swap(open_tracks_);
+    if (model->tracks.size() != before.size() || model->sources.size() != slot_count_) {
         Rebase(*model);
         retired_.clear();
         return false;
     }
-    if (!SameMaster(master_, model->master_volume)) {
+    STEP step;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const TRACK_ENTRY& old = before[i];
+        const TRACK_ENTRY& now = model->tracks[i];
+        if (SameTrack(old, now)) continue;
+        TRACK_CHANGE change;
+        change.index = static_cast<int32_t>(i);
+        change.head_before = HeadOf(old);
+        change.head_after = HeadOf(now);
+        change.count_before = old.clips.size();
+        change.count_after = now.clips.size();
+        for (const RUN_SPAN& r : DiffClips(old.clips, now.clips)) {
+            CLIP_RUN run;
+            run.before = r.a0;
+            run.after = r.b0;
+            run.removed.assign(old.clips.begin() + r.a0, old.clips.begin() + r.a1);
+            run.added.assign(now.clips.begin() + r.b0, now.clips.begin() + r.b1);
+            change.runs.push_back(std::move(run));
+        }
+        step.tracks.push_back(std::move(change));
+    }
+    if (!SameMaster(open_master_, model->master_volume)) {
         step.master_changed = true;
-        std::copy(master_, master_ + 3, step.master_before);
+        std::copy(open_master_, open_master_ + 3, step.master_before);
         std::copy(model->master_volume, model->master_volume + 3, step.master_after);
-        std::copy(model->master_volume, model->master_volume + 3, master_);
     }
     // A slot filled more than once in one command keeps only its first entry, the one from
     // before the command; a slot that ends as it began is no change.
@@ -155,10 +264,11 @@ bool EDIT_HISTORY::EndStep(TRACK_DATA_CLASS* model)
     step.label = open_label_;
     step.selection_before = open_selection_;
     step.selection_after = SelectionOf(*model);
-    // The versions before the step belong to the step before it (or to the start), so a step
-    // costs what it brought: its new track versions and the slot entries it keeps.
     step.bytes = sizeof step + step.label.capacity();
-    for (const TRACK_CHANGE& c : step.tracks) step.bytes += sizeof c + TrackBytes(*c.after);
+    for (const TRACK_CHANGE& c : step.tracks) {
+        step.bytes += sizeof c;
+        for (const CLIP_RUN& r : c.runs) step.bytes += sizeof r + RunsBytes(r.removed, r.added);
+    }
     for (const SLOT_CHANGE& c : step.slot_changes) step.bytes += SlotBytes(c.other);
 
     for (const STEP& s : undone_) bytes_ -= s.bytes;
@@ -187,6 +297,16 @@ void EDIT_HISTORY::SetBudgetBytes(size_t budget_bytes)
 std::string EDIT_HISTORY::UndoLabel() const { return done_.empty() ? std::string() : done_.back().label; }
 std::string EDIT_HISTORY::RedoLabel() const { return undone_.empty() ? std::string() : undone_.back().label; }
 
+bool EDIT_HISTORY::Fits(const TRACK_DATA_CLASS& model, const STEP& step, bool undo) const
+{
+    if (model.tracks.size() != track_count_ || model.sources.size() != slot_count_) return false;
+    for (const TRACK_CHANGE& c : step.tracks) {
+        if (c.index < 0 || static_cast<size_t>(c.index) >= model.tracks.size()) return false;
+        if (model.tracks[c.index].clips.size() != (undo ? c.count_after : c.count_before)) return false;
+    }
+    return true;
+}
+
 void EDIT_HISTORY::Apply(TRACK_DATA_CLASS* model, STEP& step, bool undo)
 {
     const EDIT_SELECTION selection = SelectionOf(*model);
@@ -201,14 +321,23 @@ void EDIT_HISTORY::Apply(TRACK_DATA_CLASS* model, STEP& step, bool undo)
     }
 
     for (const TRACK_CHANGE& c : step.tracks) {
-        const TRACK_VERSION& v = undo ? c.before : c.after;
-        model->tracks[c.index] = *v;
-        tracks_[c.index] = v;
+        TRACK_ENTRY& track = model->tracks[c.index];
+        std::vector<CLIP_ENTRY>& clips = track.clips;
+        // From the last run back, so that each run's place is still where the step found it.
+        for (auto r = c.runs.rbegin(); r != c.runs.rend(); ++r) {
+            const size_t at = undo ? r->after : r->before;
+            const std::vector<CLIP_ENTRY>& out = undo ? r->added : r->removed;
+            const std::vector<CLIP_ENTRY>& in = undo ? r->removed : r->added;
+            clips.erase(clips.begin() + static_cast<std::ptrdiff_t>(at),
+                        clips.begin() + static_cast<std::ptrdiff_t>(at + out.size()));
+            clips.insert(clips.begin() + static_cast<std::ptrdiff_t>(at), in.begin(), in.end());
+        }
+        if (clips.empty()) std::vector<CLIP_ENTRY>().swap(clips);
+        SetHead(&track, undo ? c.head_before : c.head_after);
     }
     if (step.master_changed) {
         const double* m = undo ? step.master_before : step.master_after;
         std::copy(m, m + 3, model->master_volume);
-        std::copy(m, m + 3, master_);
     }
     for (SLOT_CHANGE& c : step.slot_changes) std::swap(model->sources[c.index], c.other);
 
@@ -250,11 +379,10 @@ void EDIT_HISTORY::Apply(TRACK_DATA_CLASS* model, STEP& step, bool undo)
 bool EDIT_HISTORY::Undo(TRACK_DATA_CLASS* model)
 {
     if (!model || depth_ > 0 || done_.empty()) return false;
-    if (!TakeIn(*model, nullptr)) {
+    if (!Fits(*model, done_.back(), true)) {
         Rebase(*model);
         return false;
     }
-    std::copy(model->master_volume, model->master_volume + 3, master_);
     STEP step = std::move(done_.back());
     done_.pop_back();
     Apply(model, step, true);
@@ -265,11 +393,10 @@ bool EDIT_HISTORY::Undo(TRACK_DATA_CLASS* model)
 bool EDIT_HISTORY::Redo(TRACK_DATA_CLASS* model)
 {
     if (!model || depth_ > 0 || undone_.empty()) return false;
-    if (!TakeIn(*model, nullptr)) {
+    if (!Fits(*model, undone_.back(), false)) {
         Rebase(*model);
         return false;
     }
-    std::copy(model->master_volume, model->master_volume + 3, master_);
     STEP step = std::move(undone_.back());
     undone_.pop_back();
     Apply(model, step, false);

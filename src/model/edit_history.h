@@ -1,9 +1,9 @@
 #pragma once
-// Undo and redo of the arrangement. The history keeps the arrangement as it stands after the last
-// step as shared, unchangeable track versions; a step holds only the tracks it changed (before and
-// after, each shared with its neighbours), the master volumes when they changed, and the source
-// slots it refilled or emptied. A slot's entry is never copied: it is handed back and forth
-// between the model and the step, overview and all.
+// Undo and redo of the arrangement. A step holds only what its command changed: for each track it
+// changed, the track's own fields before and after and the runs of clips it replaced, each run as
+// the clips taken out and the clips put in (a move holds the moved clip twice, not its track); the
+// master volumes when they changed; and the source slots it refilled or emptied. A slot's entry is
+// never copied: it is handed back and forth between the model and the step, overview and all.
 //
 // The windows announce a step around the code of a command (BeginStep, then EndStep); the history
 // finds out by itself what the command changed, and a command that changed nothing leaves no step.
@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,9 +47,10 @@ public:
     // project, an opened one, and at start-up.
     void Reset(const TRACK_DATA_CLASS& model);
 
-    // A command is about to change the model. Announcements nest: only the outermost pair makes a
-    // step. Anything changed since the last step by code that announced nothing (the mixdown's
-    // cached clip ends) is taken in silently first, so a step holds only its own command's work.
+    // A command is about to change the model: the tracks are copied aside until EndStep compares
+    // them. Announcements nest: only the outermost pair makes a step. Changes made by code that
+    // announces nothing (the mixdown's cached clip ends) are no step's and stay through undo and
+    // redo wherever a step does not put its own clips back.
     void BeginStep(TRACK_DATA_CLASS* model, const std::string& label);
     // The command has ended. True when it changed the arrangement and a step was kept; that step
     // clears the redo list.
@@ -87,11 +87,21 @@ public:
     void SetBudgetBytes(size_t budget_bytes);
 
 private:
-    using TRACK_VERSION = std::shared_ptr<const TRACK_ENTRY>;
+    // Clips at `before` of the clip list before the step (at `after` of the list after it): the
+    // removed ones before, the added ones after.
+    struct CLIP_RUN {
+        size_t before = 0;
+        size_t after = 0;
+        std::vector<CLIP_ENTRY> removed;
+        std::vector<CLIP_ENTRY> added;
+    };
     struct TRACK_CHANGE {
         int32_t index = 0;
-        TRACK_VERSION before;
-        TRACK_VERSION after;
+        TRACK_ENTRY head_before;  // the track's own fields; no clips
+        TRACK_ENTRY head_after;
+        size_t count_before = 0;
+        size_t count_after = 0;
+        std::vector<CLIP_RUN> runs;  // in list order
     };
     struct SLOT_CHANGE {
         int32_t index = 0;
@@ -111,11 +121,12 @@ private:
     };
 
     uint64_t CurrentId() const { return done_.empty() ? base_id_ : done_.back().id; }
-    // Makes the kept arrangement the model's. Tracks that differ get new versions; each change is
-    // reported as (index, old version) when changes is given. False when the track or slot count
-    // changed, which no command does: the history then starts afresh from the model.
-    bool TakeIn(const TRACK_DATA_CLASS& model, std::vector<TRACK_CHANGE>* changes);
+    // Forgets every step (the saved state stays reachable only when it is the model's) and takes
+    // the model's track and slot counts.
     void Rebase(const TRACK_DATA_CLASS& model);
+    // Whether the model can take the step in that direction: its counts are those the step
+    // left. No command changes them outside a step; anything that did starts the history afresh.
+    bool Fits(const TRACK_DATA_CLASS& model, const STEP& step, bool undo) const;
     void Apply(TRACK_DATA_CLASS* model, STEP& step, bool undo);
     void Trim();
 
@@ -126,12 +137,13 @@ private:
     uint64_t saved_id_ = 0;
     int depth_ = 0;
 
-    // The arrangement after the newest step, as the history last saw it.
-    std::vector<TRACK_VERSION> tracks_;
-    double master_[3] = {1.0, 1.0, 0.0};
+    size_t track_count_ = 0;
     size_t slot_count_ = 0;
 
-    // The open step: its label, the selection it began with, the entries FillSource replaced.
+    // The open step: the tracks and master volumes it began with, its label, the selection it
+    // began with, the entries FillSource replaced.
+    std::vector<TRACK_ENTRY> open_tracks_;
+    double open_master_[3] = {};
     std::string open_label_;
     EDIT_SELECTION open_selection_;
     std::vector<std::pair<int32_t, WAVE_ENTRY>> retired_;

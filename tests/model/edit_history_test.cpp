@@ -295,6 +295,40 @@ TEST_F(EditHistoryTest, ALongCopyIsOneStepCostingOneClipList)
     EXPECT_EQ(model_.tracks[3].clip_count(), static_cast<int32_t>(clips));
 }
 
+TEST_F(EditHistoryTest, StepsOnALongTrackHoldOnlyTheClipsTheyMoved)
+{
+    CLIP_ENTRY c;
+    c.length = 1;
+    for (int32_t i = 0; i < 20000; ++i) {
+        c.pos_ms = 10000 + i * 3;
+        model_.tracks[1].clips.push_back(c);
+    }
+    history_.Reset(model_);
+    const std::vector<uint8_t> start = Bytes();
+    // As a drag moves a clip: the moved clip appended, the original taken out of the middle; and
+    // as the envelope dialog changes one in place.
+    for (int i = 0; i < 250; ++i) {
+        ASSERT_TRUE(Step("move", [this, i] {
+            std::vector<CLIP_ENTRY>& clips = model_.tracks[1].clips;
+            const size_t from = static_cast<size_t>(i * 37 % 19000);
+            CLIP_ENTRY moved = clips[from];
+            moved.pos_ms = 100000 + i * 3;
+            clips.push_back(moved);
+            clips.erase(clips.begin() + static_cast<std::ptrdiff_t>(from));
+            clips[from / 2].curve[0].points[0].level = i;
+        }));
+    }
+    EXPECT_EQ(history_.UndoCount(), 250u);
+    EXPECT_LT(history_.Bytes(), size_t(1) << 20);
+    const std::vector<uint8_t> end = Bytes();
+    while (history_.Undo(&model_)) {
+    }
+    EXPECT_EQ(Bytes(), start);
+    while (history_.Redo(&model_)) {
+    }
+    EXPECT_EQ(Bytes(), end);
+}
+
 TEST_F(EditHistoryTest, OldestStepsGoBeyondTheBudgetAndTheNewestStays)
 {
     // Small steps: far more than 200 fit in the default budget.
