@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool imagemagick desktop-file-utils
   groff-base man-db shared-mime-info xdg-utils libfile-mimeinfo-perl
   libx11-dev python3
-  sox
+  sox locales
 )
 
 missing=()

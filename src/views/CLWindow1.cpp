@@ -14,6 +14,7 @@
 #include "ui/message_loop.h"
 #include "ui/ui_helpers.h"
 #include "views/clip_selection.h"
+#include "views/dialog_numbers.h"
 #include "views/view_font.h"
 #include "views/view_geometry.h"
 #include "views/wave_drawing.h"
@@ -400,9 +401,8 @@ void CLWindow1::ReportPosition(int x, int y)
         std::snprintf(head, sizeof head, "      (Track:%d  ", static_cast<int>(source));
         suffix = head + name + ")";
     }
-    char head[64];
-    std::snprintf(head, sizeof head, "Track:%d   %.2f[s]", static_cast<int>(track), PointerSeconds(x, view));
-    const std::string text = head + suffix;
+    const std::string text =
+        "Track:" + std::to_string(track) + "   " + FormatFixed(PointerSeconds(x, view), 2) + "[s]" + suffix;
     if (HWND frame = FrameWindow())
         SendMessageA(frame, WM_USER, NOTICE_STATUS_TEXT, reinterpret_cast<LPARAM>(text.c_str()));
 }

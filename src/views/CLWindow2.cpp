@@ -12,6 +12,7 @@
 #include "ui/message_loop.h"
 #include "ui/ui_helpers.h"
 #include "views/CLDl7.h"
+#include "views/dialog_numbers.h"
 #include "views/dialog_params.h"
 #include "views/drag_record.h"
 #include "views/view_font.h"
@@ -290,9 +291,7 @@ void CLWindow2::ReportPosition(int x, int y)
     if (const WAVE_ENTRY* source = SourceAt(row)) {
         std::string name = source->path;
         StripDirectory(&name);
-        char head[64];
-        std::snprintf(head, sizeof head, "Track:%d   %.2f[s]   ", static_cast<int>(row), PointerSeconds(x, view));
-        text = head + name;
+        text = "Track:" + std::to_string(row) + "   " + FormatFixed(PointerSeconds(x, view), 2) + "[s]   " + name;
     }
     SendMessageA(FrameWindow(), WM_USER, NOTICE_TEXT_OR_DRAG, reinterpret_cast<LPARAM>(text.c_str()));
 }

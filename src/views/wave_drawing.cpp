@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <string>
 #include <limits>
 
 #include "model/conversions.h"
 #include "model/track_data.h"
+#include "views/dialog_numbers.h"
 #include "views/view_font.h"
 #include "views/view_geometry.h"
 
@@ -254,19 +254,16 @@ void DrawTimeRuler(HDC dc, const VIEW_SCALE* view, const RECT* rect, COLORREF co
             MoveToEx(dc, x, 0, nullptr);
             LineTo(dc, x, major ? 5 : 3);
             if (x <= last_end || !(major || label_all)) continue;
-            char label[32];
+            // Seconds with a decimal point whatever the locale.
             const int64_t r = t % 1000;
-            if (r >= 50)
-                std::snprintf(label, sizeof label, "%.1f", static_cast<double>(t) / 1000.0);
-            else if (r >= 5)
-                std::snprintf(label, sizeof label, "%.2f", static_cast<double>(t) / 1000.0);
-            else
-                std::snprintf(label, sizeof label, "%lld", static_cast<long long>(t / 1000));
-            const int length = static_cast<int>(std::strlen(label));
+            const std::string label = r >= 50  ? FormatFixed(static_cast<double>(t) / 1000.0, 1)
+                                      : r >= 5 ? FormatFixed(static_cast<double>(t) / 1000.0, 2)
+                                               : std::to_string(t / 1000);
+            const int length = static_cast<int>(label.size());
             SIZE extent;
-            if (!GetTextExtentPoint32A(dc, label, length, &extent)) extent.cx = 0;
+            if (!GetTextExtentPoint32A(dc, label.c_str(), length, &extent)) extent.cx = 0;
             last_end = static_cast<int64_t>(x) + extent.cx + 1;
-            TextOutA(dc, x + 1, 7, label, length);
+            TextOutA(dc, x + 1, 7, label.c_str(), length);
         }
     }
 

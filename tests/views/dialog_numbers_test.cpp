@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "support/comma_locale.h"
 #include "views/dialog_numbers.h"
 
 namespace {
@@ -58,15 +59,10 @@ TEST(DialogNumbers, ShownFormsHaveTheirDecimalsAndRoundAsPrintfDoes)
 
 TEST(DialogNumbers, ALocaleWithADecimalCommaChangesNothing)
 {
-    const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if ((found = std::setlocale(LC_ALL, name)))
-            break;
-    if (!found)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_TRUE(EnterCommaLocale()) << "the decimal-comma locale could not be built";
     const int32_t ms = SecondsTextToMs("1.25");
     const std::string shown = MsToSecondsText(1250);
-    std::setlocale(LC_ALL, "C");
+    LeaveCommaLocale();
     EXPECT_EQ(ms, 1250);
     EXPECT_EQ(shown, "1.250");
 }

@@ -14,6 +14,7 @@
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
+#include "support/comma_locale.h"
 #include "support/wav_builder.h"
 #include "ui/CLWnd.h"
 #include "ui/message_loop.h"
@@ -622,12 +623,20 @@ TEST_F(InputWindowTest, PositionTextGoesToTheFrame)
         {"the ruler band reads as the top row", 121, 10, "Track:0   2.00[s]   take.wav"},
         {"below the last source", 121, 250, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        frame->texts.clear();
-        Move(c.x, c.y);
-        ASSERT_EQ(frame->texts.size(), 1u);
-        EXPECT_EQ(frame->texts[0], c.text);
+    // The same under a locale with a decimal comma.
+    for (const bool comma : {false, true}) {
+        SCOPED_TRACE(comma ? "comma locale" : "C locale");
+        if (comma) {
+            ASSERT_TRUE(EnterCommaLocale());
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            frame->texts.clear();
+            Move(c.x, c.y);
+            ASSERT_EQ(frame->texts.size(), 1u);
+            EXPECT_EQ(frame->texts[0], c.text);
+        }
+        LeaveCommaLocale();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/program_state.h"
+#include "support/comma_locale.h"
 #include "views/view_geometry.h"
 
 namespace {
@@ -276,12 +277,20 @@ TEST_F(OutputView, PositionTextGoesToTheFrame)
         {"over track 2", 200, 170, "Track:2   3.58[s]"},         // (200 - 21) / 0.05 = 3580 ms
         {"in the margin the time is held at 0", 0, 50, "Track:0   0.00[s]"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        layer_test::MouseMove(Out(), c.x, c.y);
-        layer_test::Pump();
-        ASSERT_FALSE(FrameLog().status_texts.empty());
-        EXPECT_EQ(FrameLog().status_texts.back(), c.text);
+    // The same under a locale with a decimal comma.
+    for (const bool comma : {false, true}) {
+        SCOPED_TRACE(comma ? "comma locale" : "C locale");
+        if (comma) {
+            ASSERT_TRUE(EnterCommaLocale());
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            layer_test::MouseMove(Out(), c.x, c.y);
+            layer_test::Pump();
+            ASSERT_FALSE(FrameLog().status_texts.empty());
+            EXPECT_EQ(FrameLog().status_texts.back(), c.text);
+        }
+        LeaveCommaLocale();
     }
 
     // Over the ruler the row is top_row; below the last track it reads track 0.

@@ -9,6 +9,7 @@
 
 #include "model/track_data.h"
 #include "platform/test_hooks.h"
+#include "support/comma_locale.h"
 #include "view_canvas.h"
 #include "views/view_font.h"
 #include "views/view_geometry.h"
@@ -278,17 +279,25 @@ TEST_F(WaveDrawingTest, RulerLabelTexts)
         {"one tenth", 2100, 0.4, 421, "2.1"},
         {"hundredths", 2010, 4.0, 221, "2.01"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        VIEW_CANVAS expected(c.right, 20, FACE);
-        DrawExpectedRuler(expected, {}, {{21, c.text}});
-        VIEW_CANVAS canvas(c.right, 20, FACE);
-        const VIEW_SCALE view = View(c.left_ms, c.scale);
-        const RECT client{0, 0, c.right, 300};
-        DrawTimeRuler(canvas.dc(), &view, &client, RGB(0, 0, 0));
-        // The first label's cell, up to the next tick at x 61.
-        for (int y = 5; y < 20; ++y)
-            for (int x = 22; x < 61; ++x) ASSERT_EQ(canvas.At(x, y), expected.At(x, y)) << x << "," << y;
+    // The same under a locale with a decimal comma.
+    for (const bool comma : {false, true}) {
+        SCOPED_TRACE(comma ? "comma locale" : "C locale");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            VIEW_CANVAS expected(c.right, 20, FACE);
+            DrawExpectedRuler(expected, {}, {{21, c.text}});
+            VIEW_CANVAS canvas(c.right, 20, FACE);
+            const VIEW_SCALE view = View(c.left_ms, c.scale);
+            const RECT client{0, 0, c.right, 300};
+            if (comma) {
+                ASSERT_TRUE(EnterCommaLocale());
+            }
+            DrawTimeRuler(canvas.dc(), &view, &client, RGB(0, 0, 0));
+            LeaveCommaLocale();
+            // The first label's cell, up to the next tick at x 61.
+            for (int y = 5; y < 20; ++y)
+                for (int x = 22; x < 61; ++x) ASSERT_EQ(canvas.At(x, y), expected.At(x, y)) << x << "," << y;
+        }
     }
 }
 
