@@ -142,6 +142,9 @@ chmod 644 "$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
 settings=$prefix/lib/sonabind/sonabind.ini
+# xvfb-run -a takes the first free display from 99 on, so checks started at the same moment on one
+# machine can pick the same one; a random start makes that unlikely.
+display_start() { echo $((100 + RANDOM % 800)); }
 mkdir -p "$work/elsewhere"
 chmod 755 "$work/elsewhere"
 
@@ -152,7 +155,7 @@ if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1 && command -v setpriv > /d
   mkdir -p "$home"
   chown nobody "$home"
   status=0
-  (cd "$work/elsewhere" && timeout 90 xvfb-run -a -s "-ac -screen 0 1024x768x24" \
+  (cd "$work/elsewhere" && timeout 90 xvfb-run -a -n "$(display_start)" -s "-ac -screen 0 1024x768x24" \
      setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
      env -u XDG_CONFIG_HOME HOME="$home" XAUTHORITY= "$runner" --run "^$project - Sonabind\$" "$launcher" "$project") ||
     status=$?
@@ -165,7 +168,7 @@ fi
 # The owner of the folder: the settings file lands beside the real program, not beside the link
 # or in the folder the program was started from.
 status=0
-(cd "$work/elsewhere" && timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" "$runner" --run '^Sonabind$' "$launcher") ||
+(cd "$work/elsewhere" && timeout 90 xvfb-run -a -n "$(display_start)" -s "-screen 0 1024x768x24" "$runner" --run '^Sonabind$' "$launcher") ||
   status=$?
 [ "$status" -eq 0 ] || fail "started from the desktop entry, the program ended with status $status"
 [ -f "$settings" ] || fail "no settings file beside the installed program"
