@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char WINDOW_CLASS[] = "wndclass_sonabind";
 constexpr char PRODUCT_NAME[] = "Sonabind";
 constexpr DWORD MAIN_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr int INITIAL_SIZE = 100;
@@ -78,7 +77,7 @@ bool IsOutputCommand(UINT command)
 }  // namespace
 
 CLMainWindow::CLMainWindow(HWND frame)
-    : CLWnd(frame, WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, MAIN_STYLE, nullptr, nullptr, 0)
+    : CLWnd(frame, CHILD_WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, MAIN_STYLE, nullptr, nullptr, 0)
 {
     divider = ReadDividerPercent(g_program.settings_path);
     dragging = false;

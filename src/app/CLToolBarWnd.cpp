@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr char WINDOW_CLASS[] = "wndclass_sonabind";
 constexpr int INITIAL_WIDTH = 100;
 constexpr int INITIAL_HEIGHT = 20;
 // The control sits below the etched edge; the window keeps as much room again under it.
@@ -18,7 +17,7 @@ constexpr int WINDOW_EXTRA_HEIGHT = 6;
 }  // namespace
 
 CLToolBarWnd::CLToolBarWnd(HWND frame)
-    : CLToolBarWnd(frame, WINDOW_CLASS, false, "", 0, 0, INITIAL_WIDTH, INITIAL_HEIGHT,
+    : CLToolBarWnd(frame, CHILD_WINDOW_CLASS, false, "", 0, 0, INITIAL_WIDTH, INITIAL_HEIGHT,
                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, nullptr, g_instance, 0)
 {
 }

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr char FRAME_CLASS[] = "class_sonabind";
-constexpr char CHILD_CLASS[] = "wndclass_sonabind";
 
 // Paths in memory may be longer than a stored path's 259 bytes.
 constexpr DWORD PROGRAM_PATH_CAPACITY = PATH_MAX;
@@ -77,7 +76,7 @@ bool StartProgram(HINSTANCE instance, int show_mode, const std::string& program_
     HBRUSH face = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
     // A failed registration (the class exists already) is of no consequence.
     (void)RegisterWindowClass(instance, FRAME_CLASS, icon, arrow, face, nullptr);
-    (void)RegisterWindowClass(instance, CHILD_CLASS, icon, arrow, face, nullptr);
+    (void)RegisterWindowClass(instance, CHILD_WINDOW_CLASS, icon, arrow, face, nullptr);
 
     const FRAME_PLACEMENT placement = ReadFramePlacement(g_program.settings_path);
     if (placement.f1 == 1) show_mode = SW_SHOWMAXIMIZED;

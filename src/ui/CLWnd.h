@@ -3,6 +3,10 @@
 // object in its one extra slot, so that every message of the window reaches the object's WndProc.
 #include "platform/windows.h"
 
+// The window class of every child window of the program: the panes, the main window, the
+// toolbar window, the envelope graphs and the colour swatches.
+constexpr char CHILD_WINDOW_CLASS[] = "wndclass_sonabind";
+
 class CLWnd {
 public:
     // Sets the fields (alive), then creates the window, handing the object itself over as the

@@ -10,7 +10,6 @@ DIALOG_PARAMS g_dialog_params;
 
 namespace {
 
-constexpr char SWATCH_CLASS[] = "wndclass_sonabind";
 
 // The placeholders of the settings template, in the order of their labels.
 constexpr int SWATCH_IDS[DIALOG_SWATCH_COUNT] = {IDC_SETTINGS_SWATCH0, IDC_SETTINGS_SWATCH1, IDC_SETTINGS_SWATCH2,
@@ -176,7 +175,7 @@ void CLDl7::CreateSwatches()
         if (!GetWindowRect(GetDlgItem(window, SWATCH_IDS[i]), &r) || !ScreenToClientRect(window, &r))
             continue;
         auto swatch = std::make_unique<CLWindow_Hanyou>(
-            window, SWATCH_CLASS, false, "", r.left, r.top, r.right - r.left, r.bottom - r.top,
+            window, CHILD_WINDOW_CLASS, false, "", r.left, r.top, r.right - r.left, r.bottom - r.top,
             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, reinterpret_cast<HMENU>(static_cast<uintptr_t>(SWATCH_IDS[i])),
             instance, WS_EX_CLIENTEDGE);
         if (!swatch->Window())

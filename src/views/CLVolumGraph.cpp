@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr char WINDOW_CLASS[] = "wndclass_sonabind";
 constexpr DWORD GRAPH_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr int INITIAL_SIZE = 100;
 // The dialog offers 1 to 9; beyond a hundred the grid would be a solid block of lines.
@@ -40,7 +39,7 @@ COLORREF Colour(COLOUR_INDEX index) { return g_program.colours[index]; }
 }  // namespace
 
 CLVolumGraph::CLVolumGraph(HWND parent_window, int id, HINSTANCE instance)
-    : CLWnd(parent_window, WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, GRAPH_STYLE,
+    : CLWnd(parent_window, CHILD_WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, GRAPH_STYLE,
             reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), instance, WS_EX_CLIENTEDGE)
 {
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char WINDOW_CLASS[] = "wndclass_sonabind";
 constexpr DWORD PANE_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL;
 constexpr int INITIAL_SIZE = 100;
 
@@ -71,7 +70,7 @@ struct PAINT_TOOLS {
     HBRUSH data_back = CreateSolidBrush(Colour(COLOUR_DATA_BACK));
     HBRUSH buttons[2][2] = {{CreateSolidBrush(MUTE_OFF), CreateSolidBrush(MUTE_ON)},
                             {CreateSolidBrush(SWAP_OFF), CreateSolidBrush(SWAP_ON)}};
-    HFONT font = CreateViewFont();
+    HFONT font = MakeFont(VIEW_FONT_HEIGHT, false, false, VIEW_FONT_FACE);
 
     PAINT_TOOLS() = default;
     PAINT_TOOLS(const PAINT_TOOLS&) = delete;
@@ -208,7 +207,7 @@ CLWindow1::COMMAND_HANDLER g_command_handlers[COMMAND_LAST - COMMAND_FIRST + 1] 
 }  // namespace
 
 CLWindow1::CLWindow1(HWND parent_window)
-    : CLWnd(parent_window, WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, PANE_STYLE, nullptr, nullptr,
+    : CLWnd(parent_window, CHILD_WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, PANE_STYLE, nullptr, nullptr,
             WS_EX_CLIENTEDGE)
 {
     view.scale = ReadViewZoom(g_program.settings_path, SETTINGS_OUTPUT_ZOOM);

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr char WINDOW_CLASS[] = "wndclass_sonabind";
 constexpr DWORD PANE_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL;
 constexpr int INITIAL_SIZE = 100;
 
@@ -79,7 +78,7 @@ int DataEndX(const WAVE_ENTRY& source, const VIEW_SCALE& view, int client_right)
 }  // namespace
 
 CLWindow2::CLWindow2(HWND parent_window)
-    : CLWnd(parent_window, WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, PANE_STYLE, nullptr, nullptr,
+    : CLWnd(parent_window, CHILD_WINDOW_CLASS, false, "", 0, 0, INITIAL_SIZE, INITIAL_SIZE, PANE_STYLE, nullptr, nullptr,
             WS_EX_CLIENTEDGE)
 {
     view.scale = ReadViewZoom(g_program.settings_path, SETTINGS_INPUT_ZOOM);
@@ -174,7 +173,7 @@ void CLWindow2::RepaintSources()
 
     // Fills and texts use the cached colours; the frame lines take the system's current ones.
     DrawViewBackground(dc, client, Colour(COLOUR_FACE), Colour(COLOUR_TRACK), GetSysColor(COLOR_BTNSHADOW));
-    HFONT font = CreateViewFont();
+    HFONT font = MakeFont(VIEW_FONT_HEIGHT, false, false, VIEW_FONT_FACE);
     // 64 bits: a top row near the int32 limit counts on past it.
     int64_t row = view.top_row;
     for (int64_t top = RULER_HEIGHT; top < client.bottom; top += ROW_HEIGHT, ++row)

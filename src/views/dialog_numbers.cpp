@@ -24,9 +24,29 @@ double ReadDecimalText(const std::string& text)
 {
     if (!CLocale())
         return 0.0;
-    char* end = nullptr;
-    const double value = strtod_l(text.c_str(), &end, CLocale());
-    return end == text.c_str() ? 0.0 : value;
+    // Only the decimal form is taken: strtod alone would also read "0x10" as 16, "inf" and
+    // "nan". The number is found here, and strtod reads just that part.
+    auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    for (; digit(i); ++i) ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; digit(i); ++i) ++digits;
+    if (digits == 0)
+        return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t e = i + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        if (digit(e)) {
+            for (i = e; digit(i); ++i) {
+            }
+        }
+    }
+    const std::string number = text.substr(start, i - start);
+    return strtod_l(number.c_str(), nullptr, CLocale());
 }
 
 double CeilToWholeMs(double ms)

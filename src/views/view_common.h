@@ -30,7 +30,7 @@ void CopyOffScreen(const OFF_SCREEN_PICTURE& picture, HWND window, int width, in
 // margin, (20, 20)-(20, bottom).
 void DrawViewBackground(HDC dc, const RECT& client, COLORREF face, COLORREF track, COLORREF shadow);
 
-// The row's index, "%d", in `font` (the views' font, CreateViewFont), transparent, one character
+// The row's index, "%d", in `font` (the views' font, see view_font.h), transparent, one character
 // under the other from y = top + 5, at x = (21 - w) / 2 where w is the width of "1". The DC's font,
 // text colour and background mode are put back afterwards.
 void DrawRowNumber(HDC dc, HFONT font, int32_t row, int top, COLORREF colour);

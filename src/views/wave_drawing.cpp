@@ -8,6 +8,7 @@
 #include "model/conversions.h"
 #include "model/track_data.h"
 #include "views/dialog_numbers.h"
+#include "ui/ui_helpers.h"
 #include "views/view_font.h"
 #include "views/view_geometry.h"
 
@@ -224,7 +225,7 @@ void DrawTimeRuler(HDC dc, const VIEW_SCALE* view, const RECT* rect, COLORREF co
     if (t1 <= t0 || rect->right <= LEFT_MARGIN) return;
 
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HFONT font = CreateViewFont();
+    HFONT font = MakeFont(VIEW_FONT_HEIGHT, false, false, VIEW_FONT_FACE);
     HGDIOBJ old_pen = SelectObject(dc, pen);
     HGDIOBJ old_font = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);

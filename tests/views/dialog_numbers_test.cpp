@@ -35,6 +35,16 @@ TEST(DialogNumbers, SecondsTextReadsAsCeilingMilliseconds)
         {"2.007", 2007},      // 2007.0000000000002 in binary: still 2007, not 2008
         {"1.0000001", 1001},  // 1000.0001 is a real fraction and goes up
         {"nan", 0},
+        // Decimal numbers only: no hexadecimal, infinity or NaN forms.
+        {"0x10", 0},
+        {"-0x1p4", 0},
+        {"inf", 0},
+        {"infinity", 0},
+        {"1e", 1000},   // an exponent without digits is not part of the number
+        {"1e+", 1000},
+        {"1.5e-3", 2},  // 1.5 ms goes up
+        {"-", 0},
+        {".", 0},
         {"1e30", std::numeric_limits<int32_t>::max()},  // clamped
         {"-1e30", std::numeric_limits<int32_t>::min()},
     };

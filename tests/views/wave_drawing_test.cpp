@@ -11,6 +11,7 @@
 #include "platform/test_hooks.h"
 #include "support/comma_locale.h"
 #include "view_canvas.h"
+#include "ui/ui_helpers.h"
 #include "views/view_font.h"
 #include "views/view_geometry.h"
 #include "views/wave_drawing.h"
@@ -220,7 +221,7 @@ void DrawExpectedRuler(const VIEW_CANVAS& canvas, const std::vector<TICK>& ticks
 {
     for (const TICK& t : ticks)
         for (int y = 0; y < t.height; ++y) SetPixel(canvas.dc(), t.x, y, RGB(0, 0, 0));
-    HFONT font = CreateViewFont();
+    HFONT font = MakeFont(VIEW_FONT_HEIGHT, false, false, VIEW_FONT_FACE);
     HGDIOBJ old = SelectObject(canvas.dc(), font);
     SetBkMode(canvas.dc(), TRANSPARENT);
     SetTextColor(canvas.dc(), RGB(0, 0, 0));
