@@ -423,6 +423,8 @@ bool CLWindow1::ToggleHeaderButton(int x, int y)
 void CLWindow1::LeftPress(int x, int y)
 {
     Activate();
+    // The ruler band holds no track: a press there selects, clears and drags nothing.
+    if (y < RULER_HEIGHT) return;
     if (ToggleHeaderButton(x, y)) return;
     BeginClipDrag();
 }
@@ -590,6 +592,7 @@ void CLWindow1::RightPress(int x, int y)
 {
     if (drag.dragging) return;
     Activate();
+    if (y < RULER_HEIGHT) return;
     if (ToggleHeaderButton(x, y)) return;
     CLIP_HIT hit;
     const bool found = FindClipAt(x, y, &hit);

@@ -313,6 +313,8 @@ void CLWindow2::BeginSelection(int x, int y)
 {
     if (selecting) return;
     Activate();
+    // The ruler band holds no row: a press there neither selects nor hands anything over.
+    if (y < RULER_HEIGHT) return;
     const int32_t row = RowAtY(y, view);
 
     int xs = 0;

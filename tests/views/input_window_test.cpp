@@ -385,6 +385,55 @@ TEST_F(InputWindowTest, MouseSelectionEdgeCases)
     }
 }
 
+// The ruler band (y 0 .. 19) holds no row or track: a press or a drag there, with either button,
+// selects, clears, hands over and drags nothing in either pane.
+TEST_F(InputWindowTest, APressOnTheRulerBandStartsNothing)
+{
+    struct {
+        const char* label;
+        bool on_output;
+        int button;
+        int x0, x1;
+    } const cases[] = {
+        {"input: a drag across the band", false, 1, 61, 101},
+        {"input: a press above the selection", false, 1, 80, 80},
+        {"output: a press above the clip", true, 1, 100, 100},
+        {"output: a drag across the band", true, 1, 100, 300},
+        {"output: a right press", true, 2, 100, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Build();
+        StandardSources();
+        const CLIP_ENTRY clip = MakeClip(0, 1010, 0, 4000);  // x 71 .. 271 of the output pane
+        ASSERT_TRUE(g_track_data.AddClip(0, &clip));
+        g_track_data.sel_track = 0;
+        g_track_data.sel_clip = 0;
+        Select(0, 800, 801);  // x 61 .. 101 of the input pane
+        g_program.modified = false;
+        HWND pane = c.on_output ? output->Window() : input->Window();
+        layer_test::ClearMessageLog();
+
+        layer_test::MousePress(pane, c.x0, 10, c.button);
+        layer_test::Pump();
+        EXPECT_EQ(GetCapture(), nullptr);
+        layer_test::MouseMove(pane, c.x1, 5);
+        layer_test::MouseRelease(pane, c.x1, 5, c.button);
+        layer_test::Pump();
+
+        EXPECT_FALSE(input->IsSelecting());
+        EXPECT_FALSE(int(output->Drag().dragging));
+        EXPECT_EQ(g_track_data.sel_source, 0);
+        EXPECT_EQ(g_track_data.sel_first, 800);
+        EXPECT_EQ(g_track_data.sel_count, 801);
+        EXPECT_EQ(g_track_data.sel_track, 0);
+        EXPECT_EQ(g_track_data.tracks[0].clip_count(), 1);
+        EXPECT_EQ(g_track_data.tracks[0].clips[0].pos_ms, 1010);
+        EXPECT_FALSE(g_program.modified);
+        EXPECT_TRUE(layer_test::PopupRecords().empty());
+    }
+}
+
 TEST_F(InputWindowTest, RubberBandFollowsThePointerOnTheScreenOnly)
 {
     Build();
