@@ -73,11 +73,23 @@ private:
     bool installed_ = false;
 };
 
+void Fail(std::FILE* err, const std::string& file, const std::string& reason)
+{
+    if (file.empty())
+        std::fprintf(err, "%s: %s\n", PROGRAM, reason.c_str());
+    else
+        std::fprintf(err, "%s: %s: %s\n", PROGRAM, file.c_str(), reason.c_str());
+}
+
 // A bar of the output written so far and the count of finished clips, redrawn in place on a
 // terminal.
 class CONSOLE_PROGRESS : public MIXDOWN_PROGRESS {
 public:
-    CONSOLE_PROGRESS(std::FILE* err, bool draw) : err_(err), draw_(draw) { UseCancelFlag(&g_interrupted); }
+    CONSOLE_PROGRESS(std::FILE* err, bool draw, const TRACK_DATA_CLASS* model)
+        : err_(err), draw_(draw), model_(model)
+    {
+        UseCancelFlag(&g_interrupted);
+    }
 
     void SetProgress(int32_t percent) override
     {
@@ -90,6 +102,13 @@ public:
         Draw();
     }
     bool CancelRequested() override { return g_interrupted.load(std::memory_order_relaxed); }
+    void SourceFailed(int32_t slot) override
+    {
+        const std::string& path = model_->sources[static_cast<size_t>(slot)].path;
+        if (drawn_) std::fputc('\n', err_);
+        drawn_ = false;
+        Fail(err_, path, "warning: a read failed during the render; the rest of its clips is silence");
+    }
 
     // Ends the bar's line so that later messages start on their own.
     void Finish()
@@ -113,6 +132,7 @@ private:
 
     std::FILE* err_;
     bool draw_;
+    const TRACK_DATA_CLASS* model_;
     bool drawn_ = false;
     int32_t percent_ = 0;
     std::string status_;
@@ -131,14 +151,6 @@ struct OPTIONS {
     int32_t jobs = 0;  // 0: one mixing thread per processor
     std::vector<std::string> operands;
 };
-
-void Fail(std::FILE* err, const std::string& file, const std::string& reason)
-{
-    if (file.empty())
-        std::fprintf(err, "%s: %s\n", PROGRAM, reason.c_str());
-    else
-        std::fprintf(err, "%s: %s: %s\n", PROGRAM, file.c_str(), reason.c_str());
-}
 
 int UsageError(std::FILE* err, const std::string& reason)
 {
@@ -456,20 +468,18 @@ int Render(const OPTIONS& opt, std::FILE* err)
     if (RefuseOutput(output, project, model, err)) return EXIT_FAILURE_STATUS;
 
     const int32_t length_ms = opt.has_length ? opt.length_ms : ProjectEndMs(model);
-    const int64_t data_bytes =
-        static_cast<int64_t>(MsToSamples(length_ms, opt.rate)) * (opt.bits / 8) * opt.channels;
-    if (data_bytes > std::numeric_limits<int32_t>::max()) {
-        Fail(err, output, "refused: " + Seconds(length_ms) + " at this format is too long for a WAV file");
-        return EXIT_FAILURE_STATUS;
-    }
-    WarnUnreadableSources(model, err);
-
     PCM_FORMAT format;
     format.channels = static_cast<uint16_t>(opt.channels);
     format.sample_rate = static_cast<uint32_t>(opt.rate);
     format.bits_per_sample = static_cast<uint16_t>(opt.bits);
+    if (!OutputLengthFits(format, length_ms)) {
+        Fail(err, output, "refused: " + Seconds(length_ms) + " at this format is too long for a WAV file (at most " +
+                              Seconds(LongestOutputMs(format)) + ")");
+        return EXIT_FAILURE_STATUS;
+    }
+    WarnUnreadableSources(model, err);
 
-    CONSOLE_PROGRESS progress(err, !opt.quiet && isatty(fileno(err)));
+    CONSOLE_PROGRESS progress(err, !opt.quiet && isatty(fileno(err)), &model);
     const bool ok = Mixdown(&model, output.c_str(), format, length_ms, &progress, opt.jobs);
     progress.Finish();
     if (!ok) {

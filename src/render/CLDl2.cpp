@@ -17,6 +17,7 @@
 namespace {
 
 constexpr UINT SIMPLE_BEEP = 0xFFFFFFFF;
+constexpr char MESSAGE_TITLE[] = "Sonabind";
 constexpr char WAVE_FILTER[] = "WAVEﾌｧｲﾙ (*.wav)|*.wav|";
 constexpr char WAVE_EXTENSION[] = "wav";
 
@@ -69,6 +70,17 @@ public:
         Notify();
     }
     bool CancelRequested() override { return cancel_->load(); }
+    void SourceFailed(int32_t slot) override
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        failed_.push_back(slot);
+    }
+    // After the run: the slots whose reads failed during it, in the order they failed.
+    std::vector<int32_t> FailedSources()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return failed_;
+    }
 
     // On the dialog's thread, for each notice: the latest values.
     int32_t Percent() const { return percent_.load(); }
@@ -102,6 +114,7 @@ private:
     std::chrono::steady_clock::time_point last_notice_{};  // the worker's own
     std::mutex lock_;
     std::string text_;
+    std::vector<int32_t> failed_;
 };
 
 CLDl2::CLDl2(HWND owner_window, HINSTANCE template_instance, int64_t content_length, TRACK_DATA_CLASS* project)
@@ -217,6 +230,15 @@ void CLDl2::Start()
     format.channels = static_cast<uint16_t>(run_channels);
     format.sample_rate = static_cast<uint32_t>(run_rate);
     format.bits_per_sample = static_cast<uint16_t>(run_bits);
+    // Too long for a WAV file: refused with the reason, never cut short.
+    if (!OutputLengthFits(format, length_ms < 0 ? 0 : length_ms)) {
+        MessageBeep(SIMPLE_BEEP);
+        const std::string text = "出力の長さ " + FormatFixed(static_cast<double>(length_ms) * 0.001, 3) +
+                                 " 秒は、この形式の WAVEﾌｧｲﾙに収まりません。\n最長は " +
+                                 FormatFixed(static_cast<double>(LongestOutputMs(format)) * 0.001, 3) + " 秒です。";
+        MessageBoxA(window, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
 
     previous_cursor = SetCursor(WaitCursor());
     // The focus leaves the buttons before they are disabled, so that Escape still reaches the dialog.
@@ -266,6 +288,14 @@ void CLDl2::FinishRun()
     running = false;
     if (!run_ok)
         MessageBeep(SIMPLE_BEEP);
+    const std::vector<int32_t> failed = progress ? progress->FailedSources() : std::vector<int32_t>{};
+    if (!failed.empty() && model) {
+        std::string text = "出力中に読めなくなったﾌｧｲﾙがあります。その後は無音にしました:";
+        for (int32_t slot : failed)
+            if (slot >= 0 && slot < model->source_count())
+                text += "\n" + model->sources[static_cast<size_t>(slot)].path;
+        MessageBoxA(window, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
+    }
     SetCursor(previous_cursor);
     SetDlgItemTextA(window, IDC_OUTPUT_COUNTER, "");
     WriteOutputFormatSettings(g_program.settings_path, run_rate, run_channels, run_bits, run_path);

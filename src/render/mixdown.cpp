@@ -335,6 +335,9 @@ private:
     size_t next_by_lo_ = 0;
     std::vector<int32_t> active_;
     std::atomic<bool> stopping_{false};
+    // Sources whose read failed during the run: read no more, their clips silent from there on.
+    std::unique_ptr<std::atomic<bool>[]> failed_;
+    std::vector<bool> failure_told_;
 };
 
 void RENDER::Plan()
@@ -343,6 +346,8 @@ void RENDER::Plan()
     const uint32_t out_rate = format_.sample_rate;
     const double* master = model_.master_volume;
     sources_.resize(model_.sources.size());
+    failed_.reset(new std::atomic<bool>[model_.sources.size()]());
+    failure_told_.assign(model_.sources.size(), false);
     std::vector<bool> wanted(model_.sources.size(), false);
     for (int32_t t = 0; t < model_.track_count(); ++t) {
         const TRACK_ENTRY& track = model_.tracks[t];
@@ -490,7 +495,8 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
         const int64_t s = SourceFrame(j, p.first, p.ratio, clip.first_frame);
         int64_t s_limit = GainStepEnd(clip, s);
         bool loaded = false;
-        if (s >= 0 && s < source_frames) {
+        std::atomic<bool>& failed = failed_[static_cast<size_t>(p.source)];
+        if (s >= 0 && s < source_frames && !failed.load(std::memory_order_relaxed)) {
             loaded = s >= have_first && s <= have_last;
             if (!loaded) {
                 const int64_t s_cap = std::min(source_frames - 1, s + READ_FRAMES - 1);
@@ -499,9 +505,11 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
                 loaded = ReadSource(source, s, s_end, scratch);
                 have_first = loaded ? s : 0;
                 have_last = loaded ? s_end : -1;
+                // A source that fails once is read no more: retrying every stretch of a removed or
+                // truncated file would cost a failed read for each.
+                if (!loaded) failed.store(true, std::memory_order_relaxed);
             }
-            // A stretch that cannot be read: this frame alone is silent, the next tries again.
-            s_limit = loaded ? std::min(s_limit, have_last) : s;
+            if (loaded) s_limit = std::min(s_limit, have_last);
         } else if (s < 0) {
             s_limit = std::min<int64_t>(s_limit, -1);
         }
@@ -628,7 +636,23 @@ bool RENDER::Run(WAVE_STREAM* out, MIXDOWN_PROGRESS* progress, int32_t jobs, boo
         if (flag) return flag->load(std::memory_order_relaxed);
         return progress && progress->CancelRequested();
     };
+    auto tell_failures = [&] {
+        if (!progress) return;
+        for (size_t i = 0; i < failure_told_.size(); ++i) {
+            if (!failure_told_[i] && failed_[i].load(std::memory_order_relaxed)) {
+                failure_told_[i] = true;
+                progress->SourceFailed(static_cast<int32_t>(i));
+            }
+        }
+    };
+    // Failures found by the mixing threads are told here, on the caller's thread, whichever way
+    // the run ends.
+    struct TELL_AT_END {
+        decltype(tell_failures)& tell;
+        ~TELL_AT_END() { tell(); }
+    } tell_at_end{tell_failures};
     auto write = [&](const BLOCK& block) {
+        tell_failures();
         if (!AppendWaveData(out, block.bytes.data(), static_cast<int32_t>(block.frames * frame_bytes))) return false;
         report.Written(block.first + block.frames);
         return true;
@@ -762,10 +786,8 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
     if (!path || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || format.sample_rate == 0) {
         return false;
     }
-    const int32_t frame_count = std::max<int32_t>(MsToSamples(length_ms, format.sample_rate), 0);
-    if (static_cast<int64_t>(frame_count) * format.block_align > std::numeric_limits<int32_t>::max()) {
-        return false;
-    }
+    if (!OutputLengthFits(format, length_ms)) return false;
+    const int32_t frame_count = static_cast<int32_t>(OutputFrameCount(length_ms, format.sample_rate));
     if (NamesASource(*model, path)) return false;
 
     WAVE_STREAM out;
@@ -788,6 +810,38 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
         return false;
     }
     return true;
+}
+
+int64_t OutputFrameCount(int64_t length_ms, uint32_t rate)
+{
+    if (length_ms <= 0) return 0;
+    // The same product as MsToSamples, whose int32 result would cut a long request; exact below
+    // 2^53, far beyond any length a WAV file can hold.
+    return static_cast<int64_t>(static_cast<double>(length_ms) * static_cast<double>(rate) * 0.001);
+}
+
+namespace {
+
+int64_t MaxOutputFrames(const PCM_FORMAT& format)
+{
+    const int64_t frame_bytes = std::max<int64_t>(int64_t{format.bits_per_sample / 8} * format.channels, 1);
+    return std::min<int64_t>(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() / frame_bytes);
+}
+
+}  // namespace
+
+bool OutputLengthFits(const PCM_FORMAT& format, int64_t length_ms)
+{
+    return OutputFrameCount(length_ms, format.sample_rate) <= MaxOutputFrames(format);
+}
+
+int64_t LongestOutputMs(const PCM_FORMAT& format)
+{
+    if (format.sample_rate == 0) return std::numeric_limits<int32_t>::max();
+    // Start from the exact quotient and step to the last length that still fits.
+    int64_t ms = MaxOutputFrames(format) * 1000 / format.sample_rate + 1;
+    while (ms > 0 && !OutputLengthFits(format, ms)) --ms;
+    return ms;
 }
 
 int32_t ProjectEndMs(const TRACK_DATA_CLASS& model)

@@ -21,6 +21,9 @@ public:
     virtual void SetStatusText(const std::string& text) = 0;
     // Polled every few milliseconds and after each written block; true stops the run.
     virtual bool CancelRequested() = 0;
+    // Once for each source slot that could be opened when the run began but failed a read
+    // during it (truncated, removed, a read error); the rest of its clips is silence.
+    virtual void SourceFailed(int32_t /*slot*/) {}
 
     // With a flag set, the run reads the flag instead of calling CancelRequested; the mixing
     // threads see it at once. The flag must outlive the run; null (the default) goes back to
@@ -32,9 +35,18 @@ private:
     const std::atomic<bool>* cancel_flag_ = nullptr;
 };
 
+// Output frames of length_ms at rate, counted in 64 bits so that nothing is cut:
+// trunc(ms x rate x 0.001), 0 for a negative length.
+int64_t OutputFrameCount(int64_t length_ms, uint32_t rate);
+// Whether length_ms of output at format fits the WAV files written here: at most 2^31 - 1
+// frames and 2^31 - 1 bytes of data. A longer request is refused, never shortened.
+bool OutputLengthFits(const PCM_FORMAT& format, int64_t length_ms);
+// The longest length in whole milliseconds that fits, for the reasons given on refusing.
+int64_t LongestOutputMs(const PCM_FORMAT& format);
+
 // Renders the model into path at format (channels 1 or 2, sample_rate above 0,
 // bits_per_sample 8 or 16) for length_ms. Sets each clip's end_ms. False when the format is not
-// one of those, the data would not fit a WAV file's 32-bit sizes, path names a source file of
+// one of those, the length does not fit (OutputLengthFits), path names a source file of
 // the model (under any spelling), or the output cannot be created or written (the part-written
 // file is then removed); true otherwise, also after a cancel. progress may be null.
 //
@@ -44,7 +56,8 @@ private:
 // one per processor, 1 mixes on the calling thread alone. The bytes do not depend on jobs.
 // A cancelled run still leaves a file of the full length: what was written, silence after it.
 //
-// A source frame outside its file's data contributes silence. Output frames before time 0 (a
+// A source frame outside its file's data contributes silence, and so does the rest of every clip
+// of a source once a read of it has failed: one failure per source, told through SourceFailed. Output frames before time 0 (a
 // negative pos_ms, only possible from a file) are not rendered; the rest of the clip keeps its
 // place. A clip whose source slot has a sample rate of 0 has no length in time and is skipped.
 bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,

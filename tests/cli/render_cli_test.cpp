@@ -323,6 +323,9 @@ TEST_F(RenderExecutable, ExitStatusesAndMessages)
         {"usage", {"-c", "5", dir.file("p.sbp"), dir.file("out.wav")}, 2, "-c 5"},
         {"missing project", {dir.file("none.sbp"), dir.file("out.wav")}, 1, dir.file("none.sbp")},
         {"missing output folder", {dir.file("p.sbp"), dir.file("no/out.wav")}, 1, dir.file("no/out.wav")},
+        // 596 hours fit the length field but not a WAV file at any rate: refused, never cut.
+        {"too long", {"-r", "8000", "-c", "1", "-b", "8", "-l", "2145600", dir.file("p.sbp"), dir.file("long.wav")}, 1,
+         "too long for a WAV file (at most 268435.455 s)"},
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.label);
@@ -338,6 +341,8 @@ TEST_F(RenderExecutable, ExitStatusesAndMessages)
             EXPECT_NE(text.find(row.message), std::string::npos) << text;
         }
     }
+    struct stat st {};
+    EXPECT_NE(stat(dir.file("long.wav").c_str(), &st), 0) << "nothing is made for a refused length";
 }
 
 TEST_F(RenderExecutable, InterruptStopsTheRenderWithStatus130)

@@ -454,6 +454,8 @@ TEST(Mixdown, ReturnsFalseWhenTheOutputCannotBeMade)
         {"another spelling of a source file", "./a.wav", Format(2, 44100, 16), 1000},
         // 2^31 ms at 48000 Hz x 4 bytes is far past the 32-bit sizes of a WAV file
         {"too long for a WAV file", "out.wav", Format(2, 48000, 16), std::numeric_limits<int32_t>::max()},
+        // 596 hours at 8000 Hz, 8-bit mono: more than 2^31 - 1 frames, though each is one byte
+        {"more frames than a WAV file holds", "out.wav", Format(1, 8000, 8), 596 * 3600 * 1000},
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.label);
@@ -463,6 +465,61 @@ TEST(Mixdown, ReturnsFalseWhenTheOutputCannotBeMade)
         const std::vector<uint8_t> source = ReadFileBytes(dir.file("a.wav"));
         EXPECT_FALSE(Mixdown(&model, dir.file(row.name).c_str(), row.format, row.length_ms, nullptr));
         EXPECT_EQ(ReadFileBytes(dir.file("a.wav")), source);
+    }
+}
+
+TEST(Mixdown, LengthsThatDoNotFitAWavFileAreKnownInAdvance)
+{
+    const struct {
+        PCM_FORMAT format;
+        int64_t longest_ms;  // the last length that fits
+    } rows[] = {
+        {Format(1, 8000, 8), 268435455},   // 2^31 - 1 frames
+        {Format(2, 48000, 16), 11184810},  // (2^31 - 1) / 4 frames
+        {Format(1, 44100, 16), 24347887},  // (2^31 - 1) / 2 frames
+        {Format(2, 11025, 8), 97391548},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.format.sample_rate);
+        EXPECT_EQ(LongestOutputMs(row.format), row.longest_ms);
+        EXPECT_TRUE(OutputLengthFits(row.format, row.longest_ms));
+        EXPECT_FALSE(OutputLengthFits(row.format, row.longest_ms + 1));
+        EXPECT_FALSE(OutputLengthFits(row.format, std::numeric_limits<int32_t>::max()));
+        EXPECT_TRUE(OutputLengthFits(row.format, -5));
+    }
+    EXPECT_EQ(OutputFrameCount(596LL * 3600 * 1000, 8000), 17164800000LL);
+    EXPECT_EQ(OutputFrameCount(1000, 44100), 44100);
+    EXPECT_EQ(OutputFrameCount(-1, 44100), 0);
+}
+
+TEST(Mixdown, ASourceThatFailsDuringTheRunCostsOneFailure)
+{
+    // The source is cut short once the run has opened it: the first read past the cut fails, and
+    // every later stretch of its clips is silence without another read.
+    for (const int32_t jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        const std::string source = dir.file("cut.wav");
+        const int32_t src = AddConstant(&model, source, 8000, 400000, 1000);
+        AddClip(&model, 0, 0, src, 0, 400000);
+        AddClip(&model, 1, 1000, src, 0, 300000);
+        struct FAILURES : RECORDER {
+            std::vector<int32_t> failed;
+            void SourceFailed(int32_t slot) override { failed.push_back(slot); }
+        } rec;
+        rec.on_text = [&](const std::string& text) {
+            if (text == "0/2") {
+                ASSERT_EQ(::truncate(source.c_str(), 44 + 2 * 1000), 0);
+            }
+        };
+        const std::string out = dir.file("out.wav");
+        ASSERT_TRUE(Mixdown(&model, out.c_str(), Format(1, 8000, 16), 50000, &rec, jobs));
+        EXPECT_EQ(rec.failed, std::vector<int32_t>{src});
+        const std::vector<uint8_t> file = ReadFileBytes(out);
+        ASSERT_EQ(file.size(), 44u + 2u * 400000u);
+        // What lay beyond the cut is silence to the end: no later read brought anything back.
+        for (int32_t j = 0; j < 400000; j += 997) ASSERT_EQ(OutSample(file, 1, 16, j), 0) << "frame " << j;
     }
 }
 

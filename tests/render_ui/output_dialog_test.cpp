@@ -235,6 +235,29 @@ TEST_F(OutputDialogTest, ASourceOrTheProjectInAnySpellingAndAnEmptyNameAreRefuse
     g_program.project_path.clear();
 }
 
+TEST_F(OutputDialogTest, ALengthTooLongForAWavFileIsRefusedWithItsReason)
+{
+    AddSource("Voice.wav", 1, 8000, 8, std::vector<int32_t>(800, 200));
+    const int beeps = layer_test::BeepCount();
+    layer_test::AnswerMessageBox(IDOK);
+    // 596 hours at the first format, 11025 Hz 8-bit mono: more frames than a WAV file holds.
+    Show(1000, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
+        s.SetText(IDC_OUTPUT_FILE, dir.file("long.wav"));
+        s.SetText(IDC_OUTPUT_LENGTH, "2145600");
+        s.Click(IDC_OUTPUT_START);
+        EXPECT_FALSE(dialog.IsRunning());
+        s.Click(IDOK);
+    });
+    EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
+    const auto boxes = layer_test::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("2145600.000"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("194783.097"), std::string::npos) << boxes[0].text;
+    struct stat st {};
+    EXPECT_NE(stat(dir.file("long.wav").c_str(), &st), 0);
+    EXPECT_EQ(SavedInt("srate"), MISSING);
+}
+
 TEST_F(OutputDialogTest, AnotherFileWhoseNameDiffersOnlyInLetterCaseIsRendered)
 {
     AddSource("Voice.wav", 1, 8000, 8, std::vector<int32_t>(800, 200));
