@@ -435,9 +435,21 @@ bool RefuseOutput(const std::string& output, const std::string& project, const T
     return false;
 }
 
-void WarnUnreadableSources(const TRACK_DATA_CLASS& model, std::FILE* err)
+// Why a source cannot be used, for the warning; empty when it can.
+std::string SourceProblem(const std::string& path)
 {
-    std::vector<bool> used(model.sources.size(), false);
+    switch (JudgeWaveFile(path.c_str())) {
+    case WAVE_READABLE: return std::string();
+    case WAVE_NOT_FOUND: return "not found";
+    case WAVE_CANNOT_OPEN: return "cannot be opened (not a regular file, or no permission)";
+    default: return "not 8-, 16-, 24- or 32-bit PCM or 32-bit float WAV";
+    }
+}
+
+// Every slot whose file cannot be read, or only those that clips of unmuted tracks use.
+void WarnUnreadableSources(const TRACK_DATA_CLASS& model, bool used_only, const char* consequence, std::FILE* err)
+{
+    std::vector<bool> used(model.sources.size(), !used_only);
     for (const TRACK_ENTRY& track : model.tracks) {
         if (track.mute) continue;
         for (const CLIP_ENTRY& clip : track.clips) {
@@ -445,15 +457,12 @@ void WarnUnreadableSources(const TRACK_DATA_CLASS& model, std::FILE* err)
         }
     }
     for (int32_t i = 0; i < model.source_count(); ++i) {
-        if (!used[i]) continue;
         const WAVE_ENTRY& slot = model.sources[i];
-        WAVE_STREAM stream;
-        if (OpenWaveStream(slot.path.c_str(), &stream)) {
-            CloseWaveStream(&stream);
-        } else {
-            Fail(err, slot.path.empty() ? "row " + std::to_string(i) : slot.path,
-                 "warning: cannot be read as 8- or 16-bit PCM WAV; its clips are left out");
-        }
+        if (!used[i] || (!used_only && slot.path.empty())) continue;
+        const std::string problem = SourceProblem(slot.path);
+        if (problem.empty()) continue;
+        Fail(err, slot.path.empty() ? "row " + std::to_string(i) : slot.path,
+             "warning: " + problem + (consequence ? std::string("; ") + consequence : std::string()));
     }
 }
 
@@ -477,7 +486,7 @@ int Render(const OPTIONS& opt, std::FILE* err)
                               Seconds(LongestOutputMs(format)) + ")");
         return EXIT_FAILURE_STATUS;
     }
-    WarnUnreadableSources(model, err);
+    WarnUnreadableSources(model, true, "its clips are left out", err);
 
     CONSOLE_PROGRESS progress(err, !opt.quiet && isatty(fileno(err)), &model);
     const bool ok = Mixdown(&model, output.c_str(), format, length_ms, &progress, opt.jobs);
@@ -512,6 +521,7 @@ int RunRenderCli(const std::vector<std::string>& args, std::FILE* out, std::FILE
         TRACK_DATA_CLASS model;
         if (!LoadProject(opt.operands[0], &model, err)) return EXIT_FAILURE_STATUS;
         PrintInfo(opt.operands[0], model, out);
+        WarnUnreadableSources(model, false, nullptr, err);
         return EXIT_OK;
     }
     return Render(opt, err);

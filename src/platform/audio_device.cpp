@@ -7,11 +7,14 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QBuffer>
+#include <QByteArray>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -329,6 +332,103 @@ bool AudioOutputAvailable()
     if (TestMode() || !ApplicationReady())
         return false;
     return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+namespace {
+
+constexpr double BEEP_HZ = 880.0;
+constexpr double BEEP_SECONDS = 0.15;
+constexpr double BEEP_LEVEL = 0.3;    // of full scale
+constexpr double BEEP_FADE_SECONDS = 0.01;  // no click at either end
+
+// The tone in the device's own sample format, every channel alike.
+QByteArray BeepSamples(const QAudioFormat& format)
+{
+    const int rate = format.sampleRate();
+    const int channels = format.channelCount();
+    const int frames = int(rate * BEEP_SECONDS);
+    const int fade = std::max(1, int(rate * BEEP_FADE_SECONDS));
+    QByteArray bytes;
+    bytes.reserve(frames * channels * format.bytesPerSample());
+    for (int i = 0; i < frames; ++i) {
+        const double envelope = std::min({1.0, double(i) / fade, double(frames - 1 - i) / fade});
+        const double v = BEEP_LEVEL * envelope * std::sin(2.0 * M_PI * BEEP_HZ * i / rate);
+        for (int c = 0; c < channels; ++c) {
+            switch (format.sampleFormat()) {
+            case QAudioFormat::UInt8: {
+                const uint8_t s = uint8_t(std::lround(128.0 + v * 127.0));
+                bytes.append(reinterpret_cast<const char*>(&s), 1);
+                break;
+            }
+            case QAudioFormat::Int16: {
+                const int16_t s = int16_t(std::lround(v * 32767.0));
+                bytes.append(reinterpret_cast<const char*>(&s), 2);
+                break;
+            }
+            case QAudioFormat::Int32: {
+                const int32_t s = int32_t(std::lround(v * 2147483647.0));
+                bytes.append(reinterpret_cast<const char*>(&s), 4);
+                break;
+            }
+            case QAudioFormat::Float: {
+                const float s = float(v);
+                bytes.append(reinterpret_cast<const char*>(&s), 4);
+                break;
+            }
+            default: return QByteArray();
+            }
+        }
+    }
+    return bytes;
+}
+
+// The tone now sounding; the buffer must outlive the sink that reads it.
+struct BEEP_PLAYER {
+    std::unique_ptr<QAudioSink> sink;
+    std::unique_ptr<QBuffer> buffer;
+    QByteArray samples;
+};
+
+BEEP_PLAYER& Beep()
+{
+    static BEEP_PLAYER* player = new BEEP_PLAYER;  // left to the end of the process with the Qt objects
+    return *player;
+}
+
+}  // namespace
+
+bool PlayBeepTone()
+{
+    if (TestMode() || !ApplicationReady() || QMediaDevices::audioOutputs().isEmpty())
+        return false;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return false;
+    QAudioFormat want;
+    want.setSampleRate(44100);
+    want.setChannelCount(1);
+    want.setSampleFormat(QAudioFormat::Int16);
+    const QAudioFormat use = device.isFormatSupported(want) ? want : device.preferredFormat();
+    if (!use.isValid() || use.channelCount() <= 0 || use.sampleRate() <= 0)
+        return false;
+    BEEP_PLAYER& beep = Beep();
+    if (beep.sink)
+        beep.sink->stop();
+    beep.sink.reset();
+    beep.buffer.reset();
+    beep.samples = BeepSamples(use);
+    if (beep.samples.isEmpty())
+        return false;
+    beep.buffer = std::make_unique<QBuffer>(&beep.samples);
+    beep.buffer->open(QIODevice::ReadOnly);
+    beep.sink = std::make_unique<QAudioSink>(device, use);
+    beep.sink->start(beep.buffer.get());
+    if (beep.sink->error() == QAudio::OpenError || beep.sink->error() == QAudio::FatalError) {
+        beep.sink.reset();
+        beep.buffer.reset();
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<AUDIO_OUTPUT> StartSilentOutput(int64_t length_ms) { return std::make_unique<SILENT_OUTPUT>(length_ms); }

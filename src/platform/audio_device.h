@@ -31,5 +31,8 @@ std::unique_ptr<AUDIO_OUTPUT> StartSilentOutput(int64_t length_ms);
 bool AudioOutputAvailable();
 // Test mode: back to no test sink.
 void ResetTestAudioSink();
+// Starts the short warning tone on the default output device (a tone already sounding is cut
+// off); false when there is no device or it will not play, and the caller rings the bell instead.
+bool PlayBeepTone();
 
 }  // namespace layer

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/audio_device.h"
 #include "platform/dc_target.h"
 #include "platform/resources_internal.h"
 #include "platform/test_hooks.h"
@@ -236,7 +237,8 @@ BOOL MessageBeep(UINT type)
 {
     ++g_beeps;
     g_beep_types.push_back(type);
-    if (!TestMode() && ApplicationReady())
+    // An X bell is silent on many desktops: the tone goes through the sound device when there is one.
+    if (!TestMode() && ApplicationReady() && !layer::PlayBeepTone())
         QApplication::beep();
     return TRUE;
 }

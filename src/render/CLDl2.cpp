@@ -13,6 +13,7 @@
 #include "resources/resource_ids.h"
 #include "ui/ui_helpers.h"
 #include "views/dialog_numbers.h"
+#include "views/refusal_texts.h"
 
 namespace {
 
@@ -33,12 +34,13 @@ std::string ItemText(HWND dialog, int id)
     return std::string(text.data());
 }
 
-bool NamesASource(const TRACK_DATA_CLASS& model, const std::string& path)
+// The row whose source file the path is, or -1.
+int SourceRowOf(const TRACK_DATA_CLASS& model, const std::string& path)
 {
-    for (const WAVE_ENTRY& source : model.sources)
-        if (IsSameFile(source.path, path))
-            return true;
-    return false;
+    for (int32_t row = 0; row < model.source_count(); ++row)
+        if (IsSameFile(model.sources[static_cast<size_t>(row)].path, path))
+            return row;
+    return -1;
 }
 
 HCURSOR WaitCursor() { return LoadCursorA(nullptr, IDC_WAIT); }
@@ -215,8 +217,16 @@ void CLDl2::Start()
 {
     const std::string path = ItemText(window, IDC_OUTPUT_FILE);
     // Neither a source nor the open project is ever overwritten.
-    if (path.empty() || !model || NamesASource(*model, path) || IsSameFile(g_program.project_path, path)) {
-        MessageBeep(SIMPLE_BEEP);
+    if (path.empty() || !model) {
+        Refuse(REFUSE_OUTPUT_EMPTY);
+        return;
+    }
+    if (const int row = SourceRowOf(*model, path); row >= 0) {
+        Refuse(OutputIsSourceText(row));
+        return;
+    }
+    if (IsSameFile(g_program.project_path, path)) {
+        Refuse(REFUSE_OUTPUT_IS_PROJECT);
         return;
     }
     const int32_t length_ms = TruncToInt32(ReadDecimalText(ItemText(window, IDC_OUTPUT_LENGTH)) * 1000);
@@ -287,6 +297,7 @@ void CLDl2::FinishRun()
     ShowRunState();  // the last values, which may not have been notified
     running = false;
     if (!run_ok)
+<<<<<<< HEAD
         MessageBeep(SIMPLE_BEEP);
     const std::vector<int32_t> failed = progress ? progress->FailedSources() : std::vector<int32_t>{};
     if (!failed.empty() && model) {
@@ -296,6 +307,9 @@ void CLDl2::FinishRun()
                 text += "\n" + model->sources[static_cast<size_t>(slot)].path;
         MessageBoxA(window, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
     }
+=======
+        Refuse(OutputFailedText(run_path));
+>>>>>>> 80e44bd (Refusals say why in the status bar and beep through the sound device; drops checked in milliseconds; 24- and 32-bit, float and extensible sources read, drawn and played at 16-bit precision; the renderer tells missing sources from unreadable ones)
     SetCursor(previous_cursor);
     SetDlgItemTextA(window, IDC_OUTPUT_COUNTER, "");
     WriteOutputFormatSettings(g_program.settings_path, run_rate, run_channels, run_bits, run_path);

@@ -76,15 +76,12 @@ inline int64_t SourceFrame(int64_t j, int64_t first, double ratio, int64_t first
 
 // Whether DecodeFrames knows the stored samples of this format; clips of other sources are
 // skipped like those of unreadable files.
-bool CanDecode(const PCM_FORMAT& format)
-{
-    return (format.channels == 1 || format.channels == 2) &&
-           (format.bits_per_sample == 8 || format.bits_per_sample == 16);
-}
+bool CanDecode(const PCM_FORMAT& format) { return IsAcceptedFormat(format); }
 
 // The one place where stored source samples become values in the common 16-bit range:
-// 8-bit (byte - 128) x 256, 16-bit as stored (little-endian, signed). Fills ch1 only for
-// stereo; the mixing reads 0 for channel 1 of a mono source.
+// 8-bit (byte - 128) x 256, 16-bit as stored (little-endian, signed), deeper integers by their
+// top 16 bits and float as trunc(x x 32768) limited to the range (DecodeSample). Fills ch1 only
+// for stereo; the mixing reads 0 for channel 1 of a mono source.
 void DecodeFrames(const uint8_t* bytes, const PCM_FORMAT& format, int64_t frames, int32_t* ch0, int32_t* ch1)
 {
     const bool stereo = format.channels == 2;
@@ -94,11 +91,20 @@ void DecodeFrames(const uint8_t* bytes, const PCM_FORMAT& format, int64_t frames
             ch0[i] = (static_cast<int32_t>(bytes[0]) - 128) * 256;
             if (stereo) ch1[i] = (static_cast<int32_t>(bytes[1]) - 128) * 256;
         }
-    } else {
+    } else if (format.bits_per_sample == 16) {
         const int step = stereo ? 4 : 2;
         for (int64_t i = 0; i < frames; ++i, bytes += step) {
             ch0[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
             if (stereo) ch1[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2] | (bytes[3] << 8)));
+        }
+    } else {
+        const int bits = format.bits_per_sample;
+        const int width = bits / 8;
+        const int step = stereo ? 2 * width : width;
+        const bool is_float = format.format_tag == WAVE_FORMAT_IEEE_FLOAT;
+        for (int64_t i = 0; i < frames; ++i, bytes += step) {
+            ch0[i] = DecodeSample(bytes, bits, is_float);
+            if (stereo) ch1[i] = DecodeSample(bytes + width, bits, is_float);
         }
     }
 }
@@ -446,6 +452,7 @@ bool RENDER::ReadSource(const SOURCE_FILE& source, int64_t s_first, int64_t s_la
         const std::string& path = model_.sources[&source - sources_.data()].path;
         ok = OpenWaveStream(path.c_str(), &again) && again.frame_bytes == frame_bytes &&
              again.format.bits_per_sample == source.stream.format.bits_per_sample &&
+             again.format.format_tag == source.stream.format.format_tag &&
              StreamReadAt(&again, s_first * frame_bytes, scratch->bytes.data(), bytes);
         if (again.file) CloseWaveStream(&again);
     }

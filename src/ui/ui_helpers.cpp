@@ -10,6 +10,7 @@
 
 #include "platform/commdlg.h"
 #include "platform/winbase.h"
+#include "ui/message_loop.h"
 
 namespace {
 
@@ -279,4 +280,12 @@ bool ScreenToClientRect(HWND window, RECT* rect)
     rect->right = bottom_right.x;
     rect->bottom = bottom_right.y;
     return true;
+}
+
+void Refuse(const std::string& reason)
+{
+    MessageBeep(MB_SIMPLE_BEEP);
+    // The frame's WM_USER takes a text for the status bar whatever the wParam.
+    if (HWND frame = FrameWindow())
+        SendMessageA(frame, WM_USER, 0, reinterpret_cast<LPARAM>(reason.c_str()));
 }

@@ -65,3 +65,8 @@ void StripDirectory(std::string* path);
 // Converts the top-left and bottom-right corners from screen to the window's client
 // coordinates. False, leaving the rectangle as it was, for a missing window or rectangle.
 bool ScreenToClientRect(HWND window, RECT* rect);
+
+// A refused action, heard and read: the simple beep, and the reason in the frame's status bar,
+// where it stays until a menu's help or the pointer's time text takes the bar. Only the beep when
+// there is no frame.
+void Refuse(const std::string& reason);

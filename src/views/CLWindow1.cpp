@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "ui/ui_helpers.h"
 #include "views/clip_selection.h"
 #include "views/dialog_numbers.h"
+#include "views/output_commands.h"
+#include "views/refusal_texts.h"
 #include "views/view_font.h"
 #include "views/view_geometry.h"
 #include "views/wave_drawing.h"
@@ -526,6 +529,12 @@ bool CLWindow1::CheckDrop(int x, int y, bool drop)
     const bool moving = drag.kind == DRAG_KIND_CLIP && !drag.copy;
     const bool from_origin = moving && track == drag.origin_track;
     if (ok) ok = IsOutlineFree(g_track_data, view, track, left, right, from_origin ? drag.origin_clip : -1);
+    // An outline held at time 0 drops at time 0, where it was shown.
+    int32_t position = held ? 0 : TruncToInt32(static_cast<double>(left - LEFT_MARGIN) / view.scale + view.left_ms);
+    position = std::max(position, 0);
+    // A pixel can hide many milliseconds: the clip's own span must be free as well, by the rule of
+    // the copy / move command.
+    if (ok) ok = IsDropSpanFree(track, position, moving);
 
     if (!drop) {
         if (drag.visible && y >= RULER_HEIGHT && valid_track) {
@@ -556,9 +565,6 @@ bool CLWindow1::CheckDrop(int x, int y, bool drop)
         if (origin_exists) {
             CLIP_ENTRY envelopes;
             if (drag.kind == DRAG_KIND_CLIP) envelopes = g_track_data.tracks[drag.origin_track].clips[drag.origin_clip];
-            // An outline held at time 0 drops at time 0, where it was shown.
-            int32_t position = held ? 0 : TruncToInt32(static_cast<double>(left - LEFT_MARGIN) / view.scale + view.left_ms);
-            position = std::max(position, 0);
             CLIP_ENTRY added;
             added.pos_ms = position;
             added.source = drag.source;
@@ -584,8 +590,18 @@ bool CLWindow1::CheckDrop(int x, int y, bool drop)
             ok = false;
         }
     }
+    if (!ok && drag.visible && y >= RULER_HEIGHT && valid_track) Refuse(REFUSE_DROP_OVERLAP);
     RepaintTracks();
     return ok;
+}
+
+bool CLWindow1::IsDropSpanFree(int32_t track, int32_t position, bool moving) const
+{
+    const bool slot = drag.source >= 0 && drag.source < g_track_data.source_count();
+    const int64_t rate = slot ? g_track_data.sources[static_cast<size_t>(drag.source)].format.sample_rate : 0;
+    const int64_t end = static_cast<int64_t>(position) + SamplesToMs(static_cast<uint32_t>(drag.length), rate);
+    if (end > std::numeric_limits<int32_t>::max()) return false;
+    return IsSpanFree(g_track_data, track, position, end, moving ? drag.origin_track : -1, drag.origin_clip);
 }
 
 void CLWindow1::RightPress(int x, int y)

@@ -83,6 +83,9 @@ private:
     void EndDrag(int x, int y);
     void UpdateOutlineVisibility(int x, int y);
     bool CheckDrop(int x, int y, bool drop);
+    // Whether the dragged clip's span in milliseconds, from position, is free on the track (the
+    // dragged clip itself left out when it is moved).
+    bool IsDropSpanFree(int32_t track, int32_t position, bool moving) const;
     void DeleteSelectedClip();
     void RemoveClipsOf(int32_t source);
 

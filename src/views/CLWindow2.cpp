@@ -15,6 +15,7 @@
 #include "views/dialog_numbers.h"
 #include "views/dialog_params.h"
 #include "views/drag_record.h"
+#include "views/refusal_texts.h"
 #include "views/view_font.h"
 #include "views/view_geometry.h"
 #include "views/wave_drawing.h"
@@ -440,10 +441,9 @@ bool CLWindow2::LoadSourceFile(const std::string& path, int32_t row)
 {
     if (!SourceAt(row)) return false;
     PCM_FORMAT format;
-    // A file the reader rejects leaves the format all zero, so the tag test refuses it too.
-    (void)ReadWaveInfo(path.c_str(), &format);
-    if (format.format_tag != WAVE_FORMAT_PCM || format.channels * format.bits_per_sample / 8 == 0) {
-        MessageBeep(MB_SIMPLE_BEEP);
+    const WAVE_VERDICT verdict = JudgeWaveFile(path.c_str(), &format);
+    if (verdict != WAVE_READABLE) {
+        Refuse(SourceRefusalText(verdict, format, path));
         return false;
     }
 

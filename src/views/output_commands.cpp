@@ -15,6 +15,7 @@
 #include "model/track_data.h"
 #include "resources/resource_ids.h"
 #include "ui/message_loop.h"
+#include "ui/ui_helpers.h"
 #include "views/CLDl1.h"
 #include "views/CLDl3.h"
 #include "views/CLDl7.h"
@@ -22,6 +23,7 @@
 #include "views/clip_selection.h"
 #include "views/dialog_numbers.h"
 #include "views/dialog_params.h"
+#include "views/refusal_texts.h"
 #include "views/view_geometry.h"
 #include "views/volume_params.h"
 
@@ -146,6 +148,7 @@ void CopyOrMoveClip(CLWindow1& window, UINT)
     if (ShowParameterDialog(DIALOG_COPY_MOVE, &params) != 1) return;
 
     bool added = false;
+    const char* reason = REFUSE_COPY_NO_TRACK;
     // Looked up again: the dialog ran a message loop.
     const CLIP_ENTRY* found = ClipAt(g_track_data, hit.track, hit.clip);
     const int32_t dest_track = params.dest_track;
@@ -154,6 +157,7 @@ void CopyOrMoveClip(CLWindow1& window, UINT)
         const int64_t dest_ms = std::max<int64_t>(params.dest_ms, 0);
         const int64_t end_ms = dest_ms + ClipLengthMs(g_track_data, hit.track, hit.clip);
         const int32_t skip_track = params.move ? hit.track : -1;
+        reason = end_ms > LATEST_MS ? REFUSE_COPY_TOO_LATE : REFUSE_COPY_NO_ROOM;
         if (end_ms <= LATEST_MS && IsSpanFree(g_track_data, dest_track, dest_ms, end_ms, skip_track, hit.clip)) {
             g_program.modified = true;
             if (AddCopy(dest_track, origin, static_cast<int32_t>(dest_ms))) {
@@ -172,7 +176,7 @@ void CopyOrMoveClip(CLWindow1& window, UINT)
         }
     }
     if (!added) {
-        MessageBeep(MB_SIMPLE_BEEP);
+        Refuse(reason);
         return;
     }
     RefreshClips(window);
@@ -246,7 +250,7 @@ void DeleteTrackClips(CLWindow1& window, UINT)
     if (window.Drag().dragging) return;
     const int32_t track = TrackUnderPopup(window);
     if (!IsTrack(track)) {
-        MessageBeep(MB_SIMPLE_BEEP);
+        Refuse(REFUSE_NO_TRACK);
         return;
     }
     EDIT_STEP step(STEP_TRACK_CLEAR);

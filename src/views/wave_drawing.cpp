@@ -11,6 +11,7 @@
 #include "ui/ui_helpers.h"
 #include "views/view_font.h"
 #include "views/view_geometry.h"
+#include "wave/wave_reader.h"
 
 namespace {
 
@@ -56,11 +57,12 @@ struct AMPLITUDE_TABLES {
             sixteen[v] = static_cast<int8_t>(SampleAmplitude(bytes, 16));
         }
     }
-    int Amplitude(const uint8_t* sample, int bits) const
+    // Deeper samples are drawn at 16-bit precision, as they are heard.
+    int Amplitude(const uint8_t* sample, int bits, bool is_float) const
     {
         if (bits == 8) return eight[sample[0]];
         if (bits == 16) return sixteen[sample[0] | (sample[1] << 8)];
-        return 0;
+        return sixteen[static_cast<uint16_t>(DecodeSample(sample, bits, is_float))];
     }
 };
 
@@ -132,6 +134,7 @@ void DrawSourceWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t source, const
     if (rect->bottom < top || static_cast<int64_t>(top) + ROW_HEIGHT < rect->top) return;
 
     const int bits = slot.format.bits_per_sample;
+    const bool is_float = slot.format.format_tag == WAVE_FORMAT_IEEE_FLOAT;
     const int channels = slot.format.channels;
     const int64_t frame_bytes = static_cast<int64_t>(bits / 8) * channels;
     const AMPLITUDE_TABLES& amplitudes = Amplitudes();
@@ -141,7 +144,7 @@ void DrawSourceWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t source, const
         const int x = SampleToX(m, *view, rate);
         if (x > LEFT_MARGIN) {
             for (int c = 0; c < channels; ++c)
-                points.Set(x, c == 0, amplitudes.Amplitude(frame + c * (bits / 8), bits));
+                points.Set(x, c == 0, amplitudes.Amplitude(frame + c * (bits / 8), bits, is_float));
         }
         return true;
     });
@@ -160,6 +163,7 @@ void DrawClipWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t track, int32_t 
 
     const int64_t rate = format->sample_rate;
     const int bits = format->bits_per_sample;
+    const bool is_float = format->format_tag == WAVE_FORMAT_IEEE_FLOAT;
     const int channels = format->channels;
     int64_t s0 = data.first_frame;
     const int64_t s1 = s0 + data.length;
@@ -210,7 +214,7 @@ void DrawClipWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t track, int32_t 
         if (x > x_from) {
             for (int c = 0; c < channels; ++c)
                 points.Set(static_cast<int>(x), (c == 0) != swap,
-                           amplitudes.Amplitude(frame + c * (bits / 8), bits));
+                           amplitudes.Amplitude(frame + c * (bits / 8), bits, is_float));
         }
         return true;
     });

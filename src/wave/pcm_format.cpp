@@ -9,6 +9,14 @@ int32_t FrameBytes(const PCM_FORMAT& format)
 
 bool IsAcceptedFormat(const PCM_FORMAT& format)
 {
+    const uint16_t bits = format.bits_per_sample;
+    const bool integer = format.format_tag == WAVE_FORMAT_PCM && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool floating = format.format_tag == WAVE_FORMAT_IEEE_FLOAT && bits == 32;
+    return (integer || floating) && (format.channels == 1 || format.channels == 2);
+}
+
+bool IsWritableFormat(const PCM_FORMAT& format)
+{
     return format.format_tag == WAVE_FORMAT_PCM &&
            (format.bits_per_sample == 8 || format.bits_per_sample == 16) &&
            (format.channels == 1 || format.channels == 2);

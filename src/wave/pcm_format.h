@@ -4,6 +4,9 @@
 
 constexpr int PCM_FORMAT_BYTES = 16;
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
+constexpr uint16_t WAVE_FORMAT_IEEE_FLOAT = 3;
+// A "fmt " chunk whose sub-format (integer PCM, float or another coding) follows the 16 bytes.
+constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
 struct PCM_FORMAT {
     uint16_t format_tag = 0;
@@ -20,8 +23,11 @@ int32_t FrameBytes(const PCM_FORMAT& format);
 // The byte that fills silent sample data: 128 for unsigned 8-bit samples, 0 otherwise.
 inline uint8_t SilenceByte(const PCM_FORMAT& format) { return format.bits_per_sample == 8 ? 128 : 0; }
 
-// True for what frame reading and streams accept: PCM, 8 or 16 bits, 1 or 2 channels.
+// True for what frame reading and streams accept: 1 or 2 channels of integer PCM at 8, 16, 24 or
+// 32 bits, or of 32-bit float. Deeper samples are read at 16-bit precision (GetFrameSample).
 bool IsAcceptedFormat(const PCM_FORMAT& format);
+// True for what the writer makes: integer PCM, 8 or 16 bits, 1 or 2 channels.
+bool IsWritableFormat(const PCM_FORMAT& format);
 
 // Decodes / encodes the record from / to its 16 file bytes.
 PCM_FORMAT GetPcmFormat(const uint8_t* bytes);

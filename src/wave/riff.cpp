@@ -12,6 +12,23 @@ namespace {
 
 bool IdIs(const uint8_t* id, const char* want) { return std::memcmp(id, want, 4) == 0; }
 
+// The 16 bytes, the extension size, the valid bits, the channel mask and the 16-byte sub-format.
+constexpr int EXTENSIBLE_FORMAT_BYTES = 40;
+constexpr int SUB_FORMAT_OFFSET = 24;
+// The sub-format of the standard codings is the old format tag followed by these 14 bytes.
+constexpr uint8_t SUB_FORMAT_TAIL[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                          0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// The tag an extensible chunk stands for, or `fallback` when it names no standard coding or
+// declares too short an extension.
+uint16_t ExtensibleSubFormat(const uint8_t* fmt, uint16_t fallback)
+{
+    const uint16_t extension = GetU16LE(fmt + PCM_FORMAT_BYTES);
+    if (extension < EXTENSIBLE_FORMAT_BYTES - PCM_FORMAT_BYTES - 2) return fallback;
+    if (std::memcmp(fmt + SUB_FORMAT_OFFSET + 2, SUB_FORMAT_TAIL, sizeof SUB_FORMAT_TAIL) != 0) return fallback;
+    return GetU16LE(fmt + SUB_FORMAT_OFFSET);
+}
+
 bool ReadAt(std::FILE* file, int64_t offset, uint8_t* out, size_t count)
 {
     if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
@@ -78,9 +95,16 @@ bool WalkWaveFile(std::FILE* file, WAVE_LAYOUT* layout)
     int64_t size = 0;
     if (!FindChunk(file, file_bytes, "fmt ", &pos, &size)) return false;
     if (size < PCM_FORMAT_BYTES) return false;
-    uint8_t fmt[PCM_FORMAT_BYTES];
+    uint8_t fmt[EXTENSIBLE_FORMAT_BYTES] = {};
     if (pos + RIFF_CHUNK_HEADER_BYTES + PCM_FORMAT_BYTES > file_bytes) return false;
-    if (!ReadAt(file, pos + RIFF_CHUNK_HEADER_BYTES, fmt, sizeof fmt)) return false;
+    if (!ReadAt(file, pos + RIFF_CHUNK_HEADER_BYTES, fmt, PCM_FORMAT_BYTES)) return false;
+    PCM_FORMAT format = GetPcmFormat(fmt);
+    if (format.format_tag == WAVE_FORMAT_EXTENSIBLE && size >= EXTENSIBLE_FORMAT_BYTES &&
+        pos + RIFF_CHUNK_HEADER_BYTES + EXTENSIBLE_FORMAT_BYTES <= file_bytes &&
+        ReadAt(file, pos + RIFF_CHUNK_HEADER_BYTES + PCM_FORMAT_BYTES, fmt + PCM_FORMAT_BYTES,
+               EXTENSIBLE_FORMAT_BYTES - PCM_FORMAT_BYTES)) {
+        format.format_tag = ExtensibleSubFormat(fmt, format.format_tag);
+    }
 
     pos += RIFF_CHUNK_HEADER_BYTES + size + RiffPadBytes(size);
     if (pos > file_bytes) return false;
@@ -92,7 +116,7 @@ bool WalkWaveFile(std::FILE* file, WAVE_LAYOUT* layout)
     if (present > WAVE_MAX_DATA_BYTES) present = WAVE_MAX_DATA_BYTES;
     if (std::fseek(file, static_cast<long>(data_offset), SEEK_SET) != 0) return false;
 
-    layout->format = GetPcmFormat(fmt);
+    layout->format = format;
     layout->data_offset = data_offset;
     layout->data_bytes = present;
     return true;

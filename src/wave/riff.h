@@ -14,7 +14,9 @@ constexpr int64_t WAVE_MAX_DATA_BYTES = INT32_MAX;
 
 // Where a walk found the parts of a WAV file.
 struct WAVE_LAYOUT {
-    PCM_FORMAT format;        // the first 16 bytes of the "fmt " chunk
+    PCM_FORMAT format;        // the first 16 bytes of the "fmt " chunk; for an extensible one,
+                              // the tag is its sub-format's (1 integer PCM, 3 float) when that is
+                              // one of the standard ones
     int64_t data_offset = 0;  // file offset of the first sample byte
     int64_t data_bytes = 0;   // the "data" chunk's size, cut to the bytes the file holds
                               // and to WAVE_MAX_DATA_BYTES
@@ -32,5 +34,6 @@ inline int64_t RiffPadBytes(int64_t size) { return size & 1; }
 // bytes), then the first "data" chunk after it. A chunk whose size runs past the end of the
 // file ends the walk, except a "data" chunk, which is cut to what is there. On success fills
 // *layout and leaves the file at the first sample byte; false for anything else, with *layout
-// untouched. The format is not judged.
+// untouched. The format is not judged, but an extensible "fmt " chunk (tag 0xFFFE, at least 40
+// bytes) whose sub-format is a standard one stands as that tag, so callers see one form.
 bool WalkWaveFile(std::FILE* file, WAVE_LAYOUT* layout);

@@ -57,6 +57,22 @@ int32_t ReadWaveInfo(const char* path, PCM_FORMAT* format)
     return static_cast<int32_t>(layout.data_bytes);
 }
 
+WAVE_VERDICT JudgeWaveFile(const char* path, PCM_FORMAT* format)
+{
+    if (!path || !*path) return WAVE_NOT_FOUND;
+    errno = 0;
+    FileCloser file(OpenWaveFile(path, false));
+    if (!file.get()) return errno == ENOENT || errno == ENOTDIR ? WAVE_NOT_FOUND : WAVE_CANNOT_OPEN;
+    WAVE_LAYOUT layout;
+    if (!WalkWaveFile(file.get(), &layout)) return WAVE_NOT_WAVE;
+    if (format) *format = layout.format;
+    const PCM_FORMAT& f = layout.format;
+    if (f.format_tag != WAVE_FORMAT_PCM && f.format_tag != WAVE_FORMAT_IEEE_FLOAT) return WAVE_COMPRESSED;
+    if (f.channels != 1 && f.channels != 2) return WAVE_UNSUPPORTED_CHANNELS;
+    if (!IsAcceptedFormat(f)) return WAVE_UNSUPPORTED_WIDTH;
+    return WAVE_READABLE;
+}
+
 bool ReadWaveFrames(const char* path, int32_t first_frame, int32_t frame_count, uint8_t* buffer,
                     int32_t buffer_bytes, int32_t step)
 {

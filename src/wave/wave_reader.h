@@ -1,6 +1,8 @@
 #pragma once
 // Reading PCM WAV files: format query, decimated frame reads, and streams.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "wave/pcm_format.h"
 #include "wave/wave_stream.h"
@@ -9,6 +11,19 @@
 // cut to the bytes the file really holds. 0 for a missing argument or a rejected file
 // (an empty "data" chunk also gives 0, with the format filled). Does not judge the format.
 int32_t ReadWaveInfo(const char* path, PCM_FORMAT* format);
+
+// Why a file can or cannot be used as a source, from its first bytes.
+enum WAVE_VERDICT {
+    WAVE_READABLE,           // accepted (IsAcceptedFormat)
+    WAVE_NOT_FOUND,          // no such file or folder
+    WAVE_CANNOT_OPEN,        // there, but not a regular file or not readable by the user
+    WAVE_NOT_WAVE,           // not a RIFF "WAVE" file, or without "fmt " and "data" chunks
+    WAVE_COMPRESSED,         // a coding other than integer PCM and float
+    WAVE_UNSUPPORTED_WIDTH,  // PCM at another width than 8, 16, 24, 32; float other than 32
+    WAVE_UNSUPPORTED_CHANNELS,  // 0, or more than 2 channels
+};
+// The verdict on path; *format (when given) is filled as ReadWaveInfo fills it.
+WAVE_VERDICT JudgeWaveFile(const char* path, PCM_FORMAT* format = nullptr);
 
 // Reads frames first_frame, first_frame + step, … into buffer, (buffer_bytes − 1) / frame size
 // of them when step > 1 (places past the end of the data get silence), or contiguously when
@@ -33,18 +48,43 @@ bool StreamRead(WAVE_STREAM* stream, int32_t offset_bytes, uint8_t* buffer, int3
 // when the file cannot be read (failed is not set, since the stream is shared).
 bool StreamReadAt(const WAVE_STREAM* stream, int64_t offset_bytes, uint8_t* buffer, int32_t count);
 
-// One stored sample in the common signed 16-bit range: 8-bit (byte − 128) × 256, 16-bit as
-// stored. 0 for channel 1 of a mono frame, for a channel outside 0 .. 1 and for other widths.
-// Inline because the mixdown calls it twice per frame.
+// A float sample at 16-bit precision: trunc(x × 32768) limited to −32768 .. 32767 (NaN is 0).
+inline int32_t FloatSampleTo16(float x)
+{
+    const double v = std::trunc(static_cast<double>(x) * 32768.0);
+    if (!(v > -32768.0)) return v == v ? -32768 : 0;
+    return v > 32767.0 ? 32767 : static_cast<int32_t>(v);
+}
+
+// One stored sample (little-endian) in the common signed 16-bit range: 8-bit (byte − 128) × 256,
+// 16-bit as stored, deeper integers by their top 16 bits, 32-bit float by FloatSampleTo16.
+// 0 for other widths.
+inline int32_t DecodeSample(const uint8_t* p, int bits, bool is_float)
+{
+    switch (bits) {
+    case 8: return (static_cast<int32_t>(p[0]) - 128) * 256;
+    case 16: return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    case 24: return static_cast<int16_t>(static_cast<uint16_t>(p[1] | (p[2] << 8)));
+    case 32: {
+        if (!is_float) return static_cast<int16_t>(static_cast<uint16_t>(p[2] | (p[3] << 8)));
+        const uint32_t word = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        float x;
+        std::memcpy(&x, &word, sizeof x);
+        return FloatSampleTo16(x);
+    }
+    default: return 0;
+    }
+}
+
+// Sample `channel` of a frame in the common signed 16-bit range (DecodeSample). 0 for channel 1
+// of a mono frame and for a channel outside 0 .. 1. Inline because the mixdown calls it twice
+// per frame.
 inline int32_t GetFrameSample(const uint8_t* frame, int channel, const PCM_FORMAT& format)
 {
     if (channel < 0 || channel > 1 || channel >= format.channels) return 0;
-    if (format.bits_per_sample == 8) return (static_cast<int32_t>(frame[channel]) - 128) * 256;
-    if (format.bits_per_sample == 16) {
-        const uint8_t* p = frame + 2 * channel;
-        return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-    }
-    return 0;
+    const int bits = format.bits_per_sample;
+    return DecodeSample(frame + channel * (bits / 8), bits, format.format_tag == WAVE_FORMAT_IEEE_FLOAT);
 }
 
 // Sets stream->values from frame frame_index of a block that begins at block_offset_bytes of

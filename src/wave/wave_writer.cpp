@@ -79,7 +79,7 @@ bool CompleteFormat(const WAVE_STREAM& stream, PCM_FORMAT* format, int64_t* data
 {
     *format = stream.format;
     format->format_tag = WAVE_FORMAT_PCM;
-    if (!IsAcceptedFormat(*format) || stream.frame_count < 0) return false;
+    if (!IsWritableFormat(*format) || stream.frame_count < 0) return false;
     const int32_t frame_bytes = FrameBytes(*format);
     *data_bytes = static_cast<int64_t>(stream.frame_count) * frame_bytes;
     if (*data_bytes > WAVE_MAX_DATA_BYTES) return false;
@@ -116,7 +116,7 @@ bool CreateWaveStream(const char* path, WAVE_STREAM* stream)
         return false;
     }
     WAVE_LAYOUT layout;
-    if (!WalkWaveFile(file, &layout) || !IsAcceptedFormat(layout.format)) {
+    if (!WalkWaveFile(file, &layout) || !IsWritableFormat(layout.format)) {
         std::fclose(file);
         stream->failed = true;
         return false;

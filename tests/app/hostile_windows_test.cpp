@@ -199,7 +199,8 @@ TEST_F(HostileWindowsTest, SourcesThatCannotBeDrawnAreRefusedWithABeepAndChangeN
         {"a chunk before fmt claims 4 GiB",
          file("list.wav", BuildRiff({{"LIST", {1, 2}, 0xFFFFFFFF}, {"fmt ", FmtBytes(1, 1, 8000, 16)},
                                      {"data", Bytes(16000, 0)}}))},
-        {"32-bit float, not PCM", wav("float.wav", 3, 1, 8000, 32)},
+        {"64-bit float", wav("double.wav", 3, 1, 8000, 64)},
+        {"ADPCM", wav("adpcm.wav", 2, 1, 8000, 4)},
         {"0 bits per sample: frames of no bytes", wav("zero.wav", 1, 1, 8000, 0)},
         {"4-bit mono: frames of no bytes", wav("nibble.wav", 1, 1, 8000, 4)},
         {"0 channels", wav("nochannels.wav", 1, 0, 8000, 16)},
@@ -218,6 +219,13 @@ TEST_F(HostileWindowsTest, SourcesThatCannotBeDrawnAreRefusedWithABeepAndChangeN
             if (Input().LoadSourceFile(row.path, 0)) wrong |= WRONG_RESULT;
             if (layer_test::BeepCount() != beeps + 1) wrong |= WRONG_BEEPS;
             if (Now() != before) wrong |= PROJECT_CHANGED;
+            // The reason is in the status bar, naming the file.
+            std::string name = row.path;
+            name = name.substr(name.rfind('/') + 1);
+            const std::string status = layer_test::StatusText();
+            if (status.size() <= name.size() + 2 || status.compare(status.size() - name.size(), name.size(), name) != 0 ||
+                status.compare(status.size() - name.size() - 2, 2, ": ") != 0)
+                wrong |= WRONG_MESSAGE;
 
             // Through the row's popup and the file chooser, as the user does it.
             OpenRowPopup();
@@ -254,8 +262,9 @@ TEST_F(HostileWindowsTest, OddSourcesThatArePcmLoadWithTheFiguresTheFileCanBack)
         int32_t length_ms;
         bool overview;
     } rows[] = {
-        // 16000 data bytes / 3 bytes a frame = 5333 frames; 5333 / 8 = 666 ms; no overview for 24 bits.
-        {"24-bit PCM", wav("24.wav", 1, 1, 8000, 24), 5333, 666, false},
+        // 16000 data bytes / 3 bytes a frame = 5333 frames; 5333 / 8 = 666 ms.
+        {"24-bit PCM", wav("24.wav", 1, 1, 8000, 24), 5333, 666, true},
+        {"32-bit float", wav("float.wav", 3, 1, 8000, 32), 4000, 500, true},
         // 12000 of 16000 data bytes: 6000 frames, 750 ms.
         {"cut inside the data", file("short.wav", Prefix(good, 44 + 12000)), 6000, 750, true},
         {"data claims 4 GiB, one second is there",

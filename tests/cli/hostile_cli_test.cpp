@@ -143,12 +143,12 @@ TEST(HostileCli, SourcesThatCannotBeReadAreLeftOutWithAWarningEach)
     TempDir dir;
     const Bytes tone = Tone();
     const Bytes samples(tone.begin() + 44, tone.end());
-    WriteFileBytes(dir.file("24.wav"), BuildRiff({{"fmt ", FmtBytes(1, 1, 8000, 24)}, {"data", samples}}));
-    WriteFileBytes(dir.file("float.wav"), BuildRiff({{"fmt ", FmtBytes(3, 1, 8000, 32)}, {"data", samples}}));
+    WriteFileBytes(dir.file("double.wav"), BuildRiff({{"fmt ", FmtBytes(3, 1, 8000, 64)}, {"data", samples}}));
+    WriteFileBytes(dir.file("adpcm.wav"), BuildRiff({{"fmt ", FmtBytes(2, 1, 8000, 4)}, {"data", samples}}));
     WriteFileBytes(dir.file("cut.wav"), Bytes(tone.begin(), tone.begin() + 30));
     ASSERT_EQ(::mkfifo(dir.file("pipe.wav").c_str(), 0600), 0);
     ASSERT_TRUE(std::filesystem::create_directory(dir.file("folder.wav")));
-    const std::vector<std::string> names = {"24.wav", "float.wav", "cut.wav", "pipe.wav", "folder.wav", "gone.wav"};
+    const std::vector<std::string> names = {"double.wav", "adpcm.wav", "cut.wav", "pipe.wav", "folder.wav", "gone.wav"};
 
     TRACK_DATA_CLASS model;
     for (const std::string& name : names) {
@@ -174,7 +174,14 @@ TEST(HostileCli, SourcesThatCannotBeReadAreLeftOutWithAWarningEach)
     const CLI_RUN run = RunCli(dir, {"-q", "-r", "8000", "-c", "1", "-b", "8", "-l", "0.5", project, output});
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), names.size());
-    for (size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(Mentions(run.lines[i], dir.file(names[i]))) << run.lines[i];
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_TRUE(Mentions(run.lines[i], dir.file(names[i]))) << run.lines[i];
+        // Only a file that is there is called unreadable as PCM.
+        const bool gone = names[i] == "gone.wav";
+        const bool not_pcm = i < 3;
+        EXPECT_EQ(run.lines[i].find("not found") != std::string::npos, gone) << run.lines[i];
+        EXPECT_EQ(run.lines[i].find("PCM") != std::string::npos, not_pcm) << run.lines[i];
+    }
     const Bytes bytes = ReadFileBytes(output);
     ASSERT_EQ(bytes.size(), 44u + 4000u);
     EXPECT_EQ(Bytes(bytes.begin() + 44, bytes.end()), Bytes(4000, 128));

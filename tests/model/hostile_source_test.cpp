@@ -90,8 +90,9 @@ TEST(HostileSources, EachFileFillsItsSlotWithWhatIsReallyThere)
         // 16000 / (65535 × 2) is 0 frames; 16000 / 4 = 4000 frames of float; 16000 / 3 = 5333.
         {"65535 channels", wav("wide.wav", 1, 65535, 8000, 16), 0, 0, 0},
         {"0 bits per sample", wav("zero.wav", 1, 1, 8000, 0), 0, 0, 0},
-        {"32-bit float, not PCM", wav("float.wav", 3, 1, 8000, 32), 4000, 500, 0},
-        {"24-bit PCM", wav("24.wav", 1, 1, 8000, 24), 5333, 666, 0},
+        {"32-bit float", wav("float.wav", 3, 1, 8000, 32), 4000, 500, 200},
+        {"24-bit PCM", wav("24.wav", 1, 1, 8000, 24), 5333, 666, 199},
+        {"64-bit float", wav("double.wav", 3, 1, 8000, 64), 2000, 250, 0},
         {"a sample rate of 0", wav("rate0.wav", 1, 1, 0, 16), 8000, 0, 0},
         {"the largest sample rate", wav("rate_max.wav", 1, 1, 0xFFFFFFFF, 16), 8000, 0, 0},
         {"a folder", folder, 0, 0, 0},

@@ -132,8 +132,8 @@ TEST(Overview, SizesAndStepsFromFiles)
         {"5 frames at 8000 Hz", 1, 8000, 16, 5, 10, 100000, 0, 0, 0, 0, 0},
         {"dt 0", 2, 44100, 16, 441000, 0, 100000, 10000, 0, 0, 0, 0},
         {"bf 0", 2, 44100, 16, 441000, 10, 0, 10000, 0, 0, 0, 0},
-        // Target 3 × 1000 / 10 = 300 and step 441 are set, then the reader refuses 24 bits.
-        {"24-bit mono", 1, 44100, 24, 44100, 10, 100000, 1000, 0, 441, 0, 0},
+        // Target 3 × 1000 / 10 = 300 bytes, step 441: 99 places filled, the last from 98 × 441.
+        {"24-bit mono", 1, 44100, 24, 44100, 10, 100000, 1000, 300, 441, 99, 43218},
     };
     TempDir dir;
     for (const Row& r : rows) {

@@ -220,7 +220,7 @@ TEST_F(MciTest, OpensByContentAndRefusesWhatItCannotPlay)
     WriteFileBytes(dir_.file("renamed.dat"), BuildPcmWav(2, 44100, 8, std::vector<int32_t>(2 * 441, 128)));
     WriteFileBytes(dir_.file("text.wav"), std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'});
     WriteFileBytes(dir_.file("float.wav"),
-                   BuildRiff({{"fmt ", FmtBytes(3, 1, 8000, 32)}, {"data", std::vector<uint8_t>(32, 0)}}));
+                   BuildRiff({{"fmt ", FmtBytes(3, 1, 8000, 64)}, {"data", std::vector<uint8_t>(32, 0)}}));
     struct ROW {
         const char* label;
         std::string path;

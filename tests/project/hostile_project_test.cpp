@@ -75,7 +75,7 @@ TEST(HostileProjectSources, SlotsWhoseFilesCannotBeDrawnLoadWithoutOverviews)
         {"a folder", "folder.wav", 0},
         {"a file cut inside its header", "cut.wav", 0},
         {"a file that is not RIFF", "text.wav", 0},
-        {"now 24-bit, though stored as 16-bit", "24.wav", 0},
+        {"now 24-bit, though stored as 16-bit: drawn as it is now", "24.wav", 200},
         {"a file that has gone", "gone.wav", 0},
     };
     TRACK_DATA_CLASS saved;

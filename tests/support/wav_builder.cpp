@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,48 @@ std::vector<uint8_t> FmtBytes(uint16_t tag, uint16_t channels, uint32_t rate, ui
     AppendU16(out, bits);
     out.resize(out.size() + extra_bytes, 0);
     return out;
+}
+
+std::vector<uint8_t> ExtensibleFmtBytes(uint16_t sub_tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                                        bool standard_guid)
+{
+    std::vector<uint8_t> out = FmtBytes(0xFFFE, channels, rate, bits);
+    AppendU16(out, 22);
+    AppendU16(out, bits);
+    AppendU32(out, channels == 1 ? 0x4u : 0x3u);
+    AppendU16(out, sub_tag);
+    const uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    for (uint8_t b : tail) out.push_back(standard_guid ? b : static_cast<uint8_t>(b ^ 0x5A));
+    return out;
+}
+
+std::vector<uint8_t> BuildTwinWav(TWIN kind, uint16_t channels, uint32_t rate, const std::vector<int32_t>& samples,
+                                  bool extensible)
+{
+    std::vector<uint8_t> data;
+    uint32_t noise = 12345;
+    for (int32_t s : samples) {
+        const uint16_t v = static_cast<uint16_t>(static_cast<int16_t>(s));
+        noise = noise * 1103515245u + 12345u;
+        if (kind == TWIN::PCM24) {
+            data.push_back(static_cast<uint8_t>(noise >> 16));
+        } else if (kind == TWIN::PCM32) {
+            data.push_back(static_cast<uint8_t>(noise >> 16));
+            data.push_back(static_cast<uint8_t>(noise >> 24));
+        } else {
+            const float x = static_cast<float>(static_cast<int16_t>(v)) / 32768.0f;
+            uint32_t word;
+            std::memcpy(&word, &x, sizeof word);
+            AppendU32(data, word);
+            continue;
+        }
+        data.push_back(static_cast<uint8_t>(v & 0xFF));
+        data.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    const uint16_t bits = kind == TWIN::PCM24 ? 24 : 32;
+    const uint16_t tag = kind == TWIN::FLOAT32 ? 3 : 1;
+    return BuildRiff({{"fmt ", extensible ? ExtensibleFmtBytes(tag, channels, rate, bits) : FmtBytes(tag, channels, rate, bits)},
+                      {"data", data}});
 }
 
 std::vector<uint8_t> BuildPcmWav(uint16_t channels, uint32_t rate, uint16_t bits,

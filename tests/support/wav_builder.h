@@ -21,6 +21,19 @@ std::vector<uint8_t> FmtBytes(uint16_t tag, uint16_t channels, uint32_t rate, ui
 std::vector<uint8_t> BuildPcmWav(uint16_t channels, uint32_t rate, uint16_t bits,
                                  const std::vector<int32_t>& samples);
 
+// The 40 bytes of an extensible "fmt " chunk: tag 0xFFFE, extension size 22, valid bits, channel
+// mask, and the sub-format: the standard one for sub_tag (1 integer PCM, 3 float, ...) unless
+// standard_guid is false.
+std::vector<uint8_t> ExtensibleFmtBytes(uint16_t sub_tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                                        bool standard_guid = true);
+
+// The deeper twin of a 16-bit file of these samples (signed 16-bit values): 24- or 32-bit
+// integers whose top 16 bits are the sample (the bytes below hold noise that must not count),
+// or 32-bit floats of sample / 32768; with a plain or an extensible "fmt " chunk.
+enum class TWIN { PCM24, PCM32, FLOAT32 };
+std::vector<uint8_t> BuildTwinWav(TWIN kind, uint16_t channels, uint32_t rate, const std::vector<int32_t>& samples,
+                                  bool extensible);
+
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 

@@ -229,7 +229,8 @@ TEST_F(InputCommandsTest, FilesThatAreNotPcmAreRefusedWithABeepAndTheRowKeepsIts
         {"missing", {}},
         {"not RIFF", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'a', 'v', 'e', ' ', 'f', 'i', 'l', 'e'}},
         {"not WAVE", BuildRiff({{"fmt ", FmtBytes(1, 1, 8000, 8)}, {"data", eight_frames}}, "AVI ")},
-        {"floating point", BuildRiff({{"fmt ", FmtBytes(3, 1, 8000, 32)}, {"data", eight_frames}})},
+        {"ADPCM", BuildRiff({{"fmt ", FmtBytes(2, 1, 8000, 4)}, {"data", eight_frames}})},
+        {"64-bit floating point", BuildRiff({{"fmt ", FmtBytes(3, 1, 8000, 64)}, {"data", eight_frames}})},
         // 1 channel x 4 bits: frames of no whole byte.
         {"frames of no bytes", BuildRiff({{"fmt ", FmtBytes(1, 1, 8000, 4)}, {"data", eight_frames}})},
     };
@@ -454,7 +455,7 @@ TEST_F(InputCommandsTest, DroppedFilesGoIntoTheEmptySlotsInTheirOrder)
         if (c.first_is_pcm)
             WriteFileBytes(a, BuildPcmWav(1, 8000, 8, std::vector<int32_t>(80, 128)));
         else
-            WriteFileBytes(a, BuildRiff({{"fmt ", FmtBytes(3, 1, 8000, 32)}, {"data", {0, 0, 0, 0}}}));
+            WriteFileBytes(a, BuildRiff({{"fmt ", FmtBytes(2, 1, 8000, 4)}, {"data", {0, 0, 0, 0}}}));
         const int beeps = layer_test::BeepCount();
 
         ASSERT_TRUE(layer_test::DropFiles(frame->Window(),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -153,11 +155,12 @@ struct FormatRow {
     bool frames_ok;  // ReadWaveFrames and OpenWaveStream take it
 };
 
-TEST(WaveWalk, InfoReportsAnyFormatFramesTakeOnlyPcm8And16)
+TEST(WaveWalk, InfoReportsAnyFormatFramesTakeOnlyAcceptedOnes)
 {
     const FormatRow rows[] = {
         {"8-bit mono", 1, 1, 8, true},     {"16-bit stereo", 1, 2, 16, true},
-        {"24-bit mono", 1, 1, 24, false},  {"32-bit float", 3, 1, 32, false},
+        {"24-bit mono", 1, 1, 24, true},   {"32-bit float", 3, 1, 32, true},
+        {"64-bit float", 3, 1, 64, false}, {"ADPCM", 2, 1, 4, false},
         {"8-bit 3 channels", 1, 3, 8, false}, {"0 channels", 1, 0, 16, false},
     };
     TempDir dir;
@@ -370,7 +373,12 @@ TEST(GetFrameSample, Table)
         {"16-bit largest", 1, 16, {0xFF, 0x7F}, 0, 32767},
         {"16-bit stereo channel 1", 2, 16, {1, 0, 0xFE, 0xFF}, 1, -2},
         {"16-bit mono channel 1", 1, 16, {1, 0, 9, 9}, 1, 0},
-        {"24-bit", 1, 24, {1, 2, 3}, 0, 0},
+        {"24-bit by its top 16 bits", 1, 24, {0xFF, 0x34, 0x12}, 0, 0x1234},
+        {"24-bit most negative", 1, 24, {0x00, 0x00, 0x80}, 0, -32768},
+        {"24-bit stereo channel 1", 2, 24, {1, 2, 3, 0x99, 0xFE, 0xFF}, 1, -2},
+        {"32-bit by its top 16 bits", 1, 32, {0xFF, 0xFF, 0x34, 0x12}, 0, 0x1234},
+        {"32-bit stereo channel 1", 2, 32, {0, 0, 0, 0, 0, 0, 0x00, 0x80}, 1, -32768},
+        {"12-bit", 1, 12, {1, 2}, 0, 0},
         {"channel 2", 2, 16, {1, 0, 2, 0}, 2, 0},
         {"negative channel", 2, 16, {1, 0, 2, 0}, -1, 0},
     };
@@ -462,3 +470,100 @@ TEST(WaveRobustness, EveryPrefixIsRejectedOrReadSafely)
 }
 
 }  // namespace
+
+TEST(GetFrameSample, FloatSamplesAreTruncatedAndLimited)
+{
+    const struct {
+        float x;
+        int32_t expected;
+    } rows[] = {
+        {0.0f, 0},         {0.5f, 16384},      {-0.5f, -16384},     {1.0f, 32767},
+        {-1.0f, -32768},   {0.99999f, 32767},  {-0.00001f, 0},      {0.00004f, 1},
+        {-0.00004f, -1},   {2.0f, 32767},      {-7.5f, -32768},     {1e30f, 32767},
+        {-INFINITY, -32768}, {NAN, 0},
+    };
+    PCM_FORMAT f;
+    f.format_tag = WAVE_FORMAT_IEEE_FLOAT;
+    f.channels = 2;
+    f.bits_per_sample = 32;
+    for (const auto& r : rows) {
+        uint8_t frame[8] = {};
+        std::memcpy(frame + 4, &r.x, 4);
+        EXPECT_EQ(GetFrameSample(frame, 1, f), r.expected) << r.x;
+        EXPECT_EQ(GetFrameSample(frame, 0, f), 0);
+    }
+}
+
+// Extensible headers stand for their sub-format; anything else is judged with its reason.
+TEST(WaveWalk, ExtensibleHeadersAndTheVerdictOnEachFile)
+{
+    TempDir dir;
+    const std::vector<uint8_t> data(24, 0);
+    WriteFileBytes(dir.file("text.wav"), {'n', 'o', 't', ' ', 'w', 'a', 'v', 'e'});
+    const struct {
+        const char* label;
+        std::vector<uint8_t> fmt;
+        WAVE_VERDICT verdict;
+        uint16_t tag;  // as the walk reports it
+    } rows[] = {
+        {"extensible 16-bit PCM", ExtensibleFmtBytes(1, 2, 44100, 16), WAVE_READABLE, 1},
+        {"extensible 24-bit PCM", ExtensibleFmtBytes(1, 2, 48000, 24), WAVE_READABLE, 1},
+        {"extensible 32-bit float", ExtensibleFmtBytes(3, 1, 48000, 32), WAVE_READABLE, 3},
+        {"extensible 64-bit float", ExtensibleFmtBytes(3, 1, 48000, 64), WAVE_UNSUPPORTED_WIDTH, 3},
+        {"extensible ADPCM", ExtensibleFmtBytes(2, 1, 22050, 4), WAVE_COMPRESSED, 2},
+        {"extensible of an unknown coding", ExtensibleFmtBytes(1, 1, 8000, 16, false), WAVE_COMPRESSED, 0xFFFE},
+        {"extensible cut to 16 bytes", FmtBytes(0xFFFE, 1, 8000, 16), WAVE_COMPRESSED, 0xFFFE},
+        {"plain 32-bit PCM", FmtBytes(1, 2, 44100, 32), WAVE_READABLE, 1},
+        {"plain 64-bit float", FmtBytes(3, 1, 44100, 64), WAVE_UNSUPPORTED_WIDTH, 3},
+        {"IMA ADPCM", FmtBytes(0x11, 1, 22050, 4, 4), WAVE_COMPRESSED, 0x11},
+        {"0 channels", FmtBytes(1, 0, 44100, 16), WAVE_UNSUPPORTED_CHANNELS, 1},
+        {"6 channels of 24 bits", FmtBytes(1, 6, 48000, 24), WAVE_UNSUPPORTED_CHANNELS, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        const std::string path = dir.file("f.wav");
+        WriteFileBytes(path, BuildRiff({{"fmt ", r.fmt}, {"data", data}}));
+        PCM_FORMAT format;
+        EXPECT_EQ(JudgeWaveFile(path.c_str(), &format), r.verdict);
+        EXPECT_EQ(format.format_tag, r.tag);
+        EXPECT_EQ(ReadWaveInfo(path.c_str(), &format), 24);
+        EXPECT_EQ(format.format_tag, r.tag);
+        WAVE_STREAM stream;
+        EXPECT_EQ(OpenWaveStream(path.c_str(), &stream), r.verdict == WAVE_READABLE);
+        if (stream.file) CloseWaveStream(&stream);
+    }
+    EXPECT_EQ(JudgeWaveFile(dir.file("missing.wav").c_str()), WAVE_NOT_FOUND);
+    EXPECT_EQ(JudgeWaveFile(dir.file("missing/a.wav").c_str()), WAVE_NOT_FOUND);
+    EXPECT_EQ(JudgeWaveFile(dir.path().c_str()), WAVE_CANNOT_OPEN);
+    EXPECT_EQ(JudgeWaveFile(dir.file("text.wav").c_str()), WAVE_NOT_WAVE);
+}
+
+// What a deeper file holds is read as its 16-bit twin holds it.
+TEST(WaveWalk, DeeperSourcesReadAsTheir16BitTwins)
+{
+    TempDir dir;
+    const std::vector<int32_t> samples = {0, 1, -1, 32767, -32768, 12345, -23456, 77};
+    WriteFileBytes(dir.file("16.wav"), BuildPcmWav(2, 44100, 16, samples));
+    WAVE_STREAM twin16;
+    ASSERT_TRUE(OpenWaveStream(dir.file("16.wav").c_str(), &twin16));
+    std::vector<uint8_t> plain(16);
+    ASSERT_TRUE(StreamRead(&twin16, 0, plain.data(), 16));
+    CloseWaveStream(&twin16);
+    for (TWIN kind : {TWIN::PCM24, TWIN::PCM32, TWIN::FLOAT32}) {
+        for (bool extensible : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (extensible ? " extensible" : " plain"));
+            const std::string path = dir.file("deep.wav");
+            WriteFileBytes(path, BuildTwinWav(kind, 2, 44100, samples, extensible));
+            WAVE_STREAM stream;
+            ASSERT_TRUE(OpenWaveStream(path.c_str(), &stream));
+            EXPECT_EQ(stream.frame_count, 4);
+            std::vector<uint8_t> deep(static_cast<size_t>(stream.frame_bytes) * 4);
+            ASSERT_TRUE(StreamRead(&stream, 0, deep.data(), static_cast<int32_t>(deep.size())));
+            for (int frame = 0; frame < 4; ++frame)
+                for (int c = 0; c < 2; ++c)
+                    EXPECT_EQ(GetFrameSample(deep.data() + frame * stream.frame_bytes, c, stream.format),
+                              GetFrameSample(plain.data() + frame * 4, c, twin16.format));
+            CloseWaveStream(&stream);
+        }
+    }
+}
