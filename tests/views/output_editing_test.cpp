@@ -145,12 +145,45 @@ TEST_F(OutputEditingTest, OutlineTouchingANeighbourIsRefused)
 {
     // Pressed 9 px inside X: released at 230 the outline spans 221 .. 271 and ends on Y's left
     // edge; released at 229 it ends one pixel before it.
+    const int beeps = layer_test::BeepCount();
     DragThrough({{80, 50}, {230, 50}});
     EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
     EXPECT_EQ(Clips(0)[1].pos_ms, 5000);
+    EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
     DragThrough({{80, 50}, {229, 50}});
     EXPECT_EQ(Clips(0)[0].pos_ms, 5000);
     EXPECT_EQ(Clips(0)[1].pos_ms, 3980);  // (220 - 21) / 0.05
+}
+
+TEST_F(OutputEditingTest, ADropFreeInPixelsButOverlappingInMillisecondsIsRefused)
+{
+    // X made 1019 ms long: drawn 50 px wide (x 71 .. 121), it ends at 2029 ms. A 100-frame range
+    // is 5 px wide and held at its middle (2 px left of the pointer).
+    g_track_data.tracks[0].clips[0].length = 1019;
+    output->RepaintTracks();
+    const int beeps = layer_test::BeepCount();
+    const struct {
+        int x;
+        bool dropped;
+        int32_t pos_ms;
+    } rows[] = {
+        {124, false, 0},    // outline from x 122, clear of X's pixels: 2020 ms lies inside X
+        {125, true, 2040},  // from x 123: 2040 ms, after X's end
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.x);
+        const size_t before = Clips(0).size();
+        HandOver(0, 100);
+        layer_test::MouseMove(Out(), r.x, 50);
+        layer_test::MouseMove(Out(), r.x, 51);
+        layer_test::MouseRelease(Out(), r.x, 50);
+        layer_test::Pump();
+        ASSERT_EQ(Clips(0).size(), before + (r.dropped ? 1 : 0));
+        if (r.dropped) {
+            EXPECT_EQ(Clips(0).back().pos_ms, r.pos_ms);
+        }
+    }
+    EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
 }
 
 TEST_F(OutputEditingTest, OutlineHeldAtTimeZeroDropsAtTimeZero)
