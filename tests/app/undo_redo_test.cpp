@@ -32,7 +32,7 @@ protected:
         WriteFileBytes(wav_a, BuildPcmWav(1, 8000, 16, ramp));
         WriteFileBytes(wav_b, BuildPcmWav(2, 11025, 8, std::vector<int32_t>(2 * 22050, 90)));
         WriteFileBytes(wav_c, BuildPcmWav(1, 22050, 8, std::vector<int32_t>(22050, 200)));
-        WriteFileBytes(not_pcm, BuildRiff({{"fmt ", FmtBytes(3, 1, 8000, 32)}, {"data", std::vector<uint8_t>(64)}}));
+        WriteFileBytes(not_pcm, BuildRiff({{"fmt ", FmtBytes(2, 1, 8000, 4)}, {"data", std::vector<uint8_t>(64)}}));
     }
 
     void RightClick(HWND hwnd, int x, int y, UINT answer) const
@@ -116,7 +116,7 @@ protected:
     std::string wav_a = dir.file("a.wav");
     std::string wav_b = dir.file("b.wav");
     std::string wav_c = dir.file("c.wav");
-    std::string not_pcm = dir.file("float.wav");
+    std::string not_pcm = dir.file("adpcm.wav");
 };
 
 TEST_F(UndoRedoTest, EveryCommandUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)

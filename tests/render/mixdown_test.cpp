@@ -363,14 +363,14 @@ TEST(Mixdown, ClipsThatCannotSoundAreSkipped)
              std::remove(d.file("gone.wav").c_str());
              AddClip(m, 0, 0, s, 0, 8000);
          }},
-        {"24-bit source",
+        {"64-bit float source",
          [](TRACK_DATA_CLASS* m, const TempDir& d) {
-             std::vector<uint8_t> data(3 * 8000, 0x40);
-             WriteFileBytes(d.file("w24.wav"), BuildRiff({{"fmt ", FmtBytes(1, 1, 8000, 24)}, {"data", data}}));
+             std::vector<uint8_t> data(8 * 8000, 0x40);
+             WriteFileBytes(d.file("w64.wav"), BuildRiff({{"fmt ", FmtBytes(3, 1, 8000, 64)}, {"data", data}}));
              WAVE_ENTRY slot;
-             slot.path = d.file("w24.wav");
-             slot.format = Format(1, 8000, 24);
-             slot.format.format_tag = 1;
+             slot.path = d.file("w64.wav");
+             slot.format = Format(1, 8000, 64);
+             slot.format.format_tag = 3;
              slot.frame_count = 8000;
              m->sources.push_back(slot);
              AddClip(m, 0, 0, 0, 0, 8000);
@@ -879,6 +879,50 @@ TEST(ProjectEndMs, IsTheEndOfTheLatestClip)
         }
         row.build(&model);
         EXPECT_EQ(ProjectEndMs(model), row.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Deeper sources mix at 16-bit precision: each renders byte for byte as its 16-bit twin, also
+// at another rate, through an envelope, a swapped track and a mono mix.
+TEST(Mixdown, DeeperSourcesRenderAsTheir16BitTwins)
+{
+    TempDir dir;
+    std::vector<int32_t> samples;
+    for (int32_t i = 0; i < 6000; ++i) {
+        samples.push_back((i * 7919) % 65536 - 32768);
+        samples.push_back(static_cast<int32_t>(std::lround(30000.0 * std::sin(i * 0.01))));
+    }
+    const std::string path = dir.file("src.wav");
+    TRACK_DATA_CLASS model;
+    WriteFileBytes(path, BuildPcmWav(2, 12000, 16, samples));
+    ASSERT_TRUE(model.AppendSource(path.c_str()));
+    CLIP_ENTRY& faded = AddClip(&model, 0, 0, 0, 0, 6000);
+    fixture::SetCurve(&faded.curve[0], {{0, 20}, {300, 180}, {500, 100}});
+    AddClip(&model, 1, 120, 0, 1000, 3000);
+    model.tracks[1].swap = 1;
+    model.tracks[1].volume[1] = 0.7;
+    const PCM_FORMAT outputs[] = {Format(2, 12000, 16), Format(1, 44100, 16), Format(2, 8000, 8)};
+    std::vector<std::vector<uint8_t>> twins;
+    for (const PCM_FORMAT& out : outputs) {
+        ASSERT_TRUE(Mixdown(&model, dir.file("twin.wav").c_str(), out, 600, nullptr));
+        twins.push_back(ReadFileBytes(dir.file("twin.wav")));
+    }
+    for (TWIN kind : {TWIN::PCM24, TWIN::PCM32, TWIN::FLOAT32}) {
+        for (bool extensible : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (extensible ? " extensible" : " plain"));
+            WriteFileBytes(path, BuildTwinWav(kind, 2, 12000, samples, extensible));
+            ASSERT_TRUE(model.FillSource(0, path.c_str()));
+            EXPECT_EQ(model.sources[0].format.format_tag, kind == TWIN::FLOAT32 ? 3 : 1);
+            EXPECT_EQ(model.sources[0].frame_count, 6000);
+            for (size_t i = 0; i < std::size(outputs); ++i) {
+                ASSERT_TRUE(Mixdown(&model, dir.file("deep.wav").c_str(), outputs[i], 600, nullptr));
+                EXPECT_EQ(ReadFileBytes(dir.file("deep.wav")), twins[i]) << "output " << i;
+            }
+        }
     }
 }
 
