@@ -56,6 +56,9 @@ private:
 
 bool SameLayout(const PCM_FORMAT& in, const QAudioFormat& out)
 {
+    // Deeper samples always go through the conversion, at 16-bit precision.
+    if (in.format_tag != WAVE_FORMAT_PCM || (in.bits_per_sample != 8 && in.bits_per_sample != 16))
+        return false;
     const QAudioFormat::SampleFormat own = in.bits_per_sample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16;
     return out.sampleRate() == int(in.sample_rate) && out.channelCount() == in.channels && out.sampleFormat() == own;
 }
