@@ -128,6 +128,28 @@ void UpdateViewScrollRanges(HWND window, VIEW_SCALE* view, int32_t rows)
     }
     SetScrollRange(window, SB_HORZ, 0, static_cast<int>(positions), TRUE);
     view->hscroll_ms = positions > 0.0 ? TruncToInt32(static_cast<double>(view->length_ms) / positions) : 0;
+    ShowViewPosition(window, *view, rows);
+}
+
+void ShowViewPosition(HWND window, const VIEW_SCALE& view, int32_t rows)
+{
+    const int32_t top = view.vscroll_step > 0 ? std::clamp<int32_t>(view.top_row, 0, std::max(rows - 1, 0)) : 0;
+    SetScrollPos(window, SB_VERT, top, TRUE);
+
+    int low = 0;
+    int high = 0;
+    GetScrollRange(window, SB_HORZ, &low, &high);
+    const int64_t length = std::min<int64_t>(view.length_ms, std::numeric_limits<int32_t>::max());
+    const int64_t left = std::clamp<int64_t>(view.left_ms, 0, length);
+    int64_t position = 0;
+    if (high > 0 && length > 0) {
+        // A position that already stands for left_ms, as the thumb or the arrows put it there,
+        // stays; anything else is the line moves' proportion.
+        const int64_t shown = GetScrollPos(window, SB_HORZ);
+        const bool stands = shown * view.hscroll_ms == left || high * left / length == shown;
+        position = stands ? shown : std::min<int64_t>(high, high * left / length);
+    }
+    SetScrollPos(window, SB_HORZ, static_cast<int>(position), TRUE);
 }
 
 bool ScrollView(HWND window, VIEW_SCALE* view, int32_t rows, int bar, WPARAM wParam)

@@ -41,8 +41,13 @@ void DrawRowNumber(HDC dc, HFONT font, int32_t row, int top, COLORREF colour);
 // - horizontal 0 .. trunc(positions), positions = 5 × (length_ms × scale + 42) / client width
 //   (width at least 1), at most 65535, and 0 with left_ms 0 when the content fits;
 //   hscroll_ms = trunc(length_ms / positions), 0 without positions.
-// The bar positions are left alone: only scrolling sets them.
+// Then the bars' positions show the view's (ShowViewPosition).
 void UpdateViewScrollRanges(HWND window, VIEW_SCALE* view, int32_t rows);
+
+// Puts both thumbs where the view is, for a top_row or left_ms that changed other than through
+// the bars (a project opened, a zoom, the wheel): top_row on the vertical bar, and on the
+// horizontal one the position in proportion to left_ms / length_ms, as the arrows move it.
+void ShowViewPosition(HWND window, const VIEW_SCALE& view, int32_t rows);
 
 // One WM_HSCROLL (bar SB_HORZ) or WM_VSCROLL (SB_VERT) notification: line and page moves, and the
 // thumb's final position; every other code, a zero move, horizontal scrolling of an empty view

@@ -228,6 +228,56 @@ TEST_F(OutputView, ScrollRangesFollowTheTracksAndTheContent)
     EXPECT_EQ(output->View()->left_ms, 0);
 }
 
+// A position that did not come from the bars (a project opened, new, a zoom) shows on both
+// thumbs at once.
+TEST_F(OutputView, ThumbsFollowAPositionSetOtherThanByTheBars)
+{
+    g_program.track_out = 10;
+    Open();
+    const int32_t source = AddSource(StereoSource());
+    Place(0, MakeClip(source, 0, 0, 600));
+    output->View()->length_ms = 100000;  // 5000 px at 0.05: 5 × 5042 / the client width positions
+    output->UpdateScrollRanges();
+    int low = 0;
+    int high = 0;
+    GetScrollRange(Out(), SB_HORZ, &low, &high);
+    ASSERT_EQ(high, 65);
+
+    struct {
+        const char* label;
+        int32_t top_row;
+        int32_t left_ms;
+        int vertical;
+        int horizontal;
+    } const cases[] = {
+        {"as a project opens", 6, 50000, 6, 32},  // 65 × 50000 / 100000
+        {"as a new project starts", 0, 0, 0, 0},
+        {"at the end", 9, 100000, 9, 65},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        output->View()->top_row = c.top_row;
+        output->View()->left_ms = c.left_ms;
+        output->UpdateScrollRanges();
+        EXPECT_EQ(GetScrollPos(Out(), SB_VERT), c.vertical);
+        EXPECT_EQ(GetScrollPos(Out(), SB_HORZ), c.horizontal);
+    }
+
+    // Where the thumb itself was put it stays through a later update (a clip dropped), although
+    // the proportion would say one less.
+    SendMessageA(Out(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+    output->UpdateScrollRanges();
+    EXPECT_EQ(GetScrollPos(Out(), SB_HORZ), 40);
+
+    // Zooming in doubles the range; the thumb stays at the same time, not the same position.
+    output->View()->left_ms = 50000;
+    output->UpdateScrollRanges();
+    SendMessageA(Out(), WM_COMMAND, ID_VIEW_OUTPUT_ZOOM_IN, 0);
+    GetScrollRange(Out(), SB_HORZ, &low, &high);
+    EXPECT_EQ(output->View()->left_ms, 50000);
+    EXPECT_EQ(GetScrollPos(Out(), SB_HORZ), high * 50000 / 100000);
+}
+
 TEST_F(OutputView, HorizontalThumbStaysInProportionBeyond32BitProducts)
 {
     // A project 20 minutes long at 1.6 px/ms in a client 1000 px wide: 5 × (1200000 × 1.6 + 42)
