@@ -297,8 +297,7 @@ void CLDl2::FinishRun()
     ShowRunState();  // the last values, which may not have been notified
     running = false;
     if (!run_ok)
-<<<<<<< HEAD
-        MessageBeep(SIMPLE_BEEP);
+        Refuse(OutputFailedText(run_path));
     const std::vector<int32_t> failed = progress ? progress->FailedSources() : std::vector<int32_t>{};
     if (!failed.empty() && model) {
         std::string text = "出力中に読めなくなったﾌｧｲﾙがあります。その後は無音にしました:";
@@ -307,9 +306,6 @@ void CLDl2::FinishRun()
                 text += "\n" + model->sources[static_cast<size_t>(slot)].path;
         MessageBoxA(window, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
     }
-=======
-        Refuse(OutputFailedText(run_path));
->>>>>>> 80e44bd (Refusals say why in the status bar and beep through the sound device; drops checked in milliseconds; 24- and 32-bit, float and extensible sources read, drawn and played at 16-bit precision; the renderer tells missing sources from unreadable ones)
     SetCursor(previous_cursor);
     SetDlgItemTextA(window, IDC_OUTPUT_COUNTER, "");
     WriteOutputFormatSettings(g_program.settings_path, run_rate, run_channels, run_bits, run_path);
