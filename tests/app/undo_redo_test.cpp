@@ -141,6 +141,8 @@ TEST_F(UndoRedoTest, EveryCommandUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
              SendMessageA(Out(), WM_KEYDOWN, VK_DELETE, 0);
              layer_test::Pump();
          }},
+        // The right press selects the clip under the popup point, as prepared here.
+        {STEP_CLIP_DELETE, [] { Select(1, 0); }, [this] { RightClick(Out(), 300, RowY(1), ID_CLIP_DELETE); }},
         {STEP_CLIP_COPY_MOVE, [] { Select(0, 0); },
          [this] {
              layer_test::OnDialog(DIALOG_COPY_MOVE, [](DIALOG_SCRIPT& s) {
