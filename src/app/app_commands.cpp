@@ -11,6 +11,7 @@
 #include "platform/shellapi.h"
 #include "render/CLDl2.h"
 #include "render/CLDl5.h"
+#include "render/mixdown.h"
 #include "resources/resource_ids.h"
 #include "ui/message_loop.h"
 #include "ui/ui_helpers.h"
@@ -34,9 +35,10 @@ void ProgramCommand(CLFrameWnd& frame, UINT command)
     }
 }
 
-void OutputDialogCommand(CLWindow1& output, UINT)
+void OutputDialogCommand(CLWindow1&, UINT)
 {
-    CLDl2 dialog(FrameWindow(), g_instance, output.View()->length_ms);
+    // The exact end, as the renderer takes it, not the view's length rounded to its pixels.
+    CLDl2 dialog(FrameWindow(), g_instance, ProjectEndMs(g_track_data));
     (void)dialog.ShowModal();
 }
 

@@ -185,8 +185,9 @@ void CLDl2::Initialise()
 {
     const OUTPUT_FORMAT_SETTINGS saved = ReadOutputFormatSettings(g_program.settings_path);
     SetDlgItemTextA(window, IDC_OUTPUT_FILE, saved.file.c_str());
-    SetDlgItemTextA(window, IDC_OUTPUT_LENGTH,
-                    FormatFixed(static_cast<double>(content_length_ms) * 0.001, 1).c_str());
+    // The whole arrangement to the millisecond, so that nothing at its end is cut off.
+    shown_length = MsToShortSecondsText(content_length_ms);
+    SetDlgItemTextA(window, IDC_OUTPUT_LENGTH, shown_length.c_str());
     SendDlgItemMessageA(window, IDC_OUTPUT_RATE, CB_RESETCONTENT, 0, 0);
     for (int32_t rate : SAMPLE_RATES)
         SendDlgItemMessageA(window, IDC_OUTPUT_RATE, CB_ADDSTRING, 0,
@@ -229,7 +230,11 @@ void CLDl2::Start()
         Refuse(REFUSE_OUTPUT_IS_PROJECT);
         return;
     }
-    const int32_t length_ms = TruncToInt32(ReadDecimalText(ItemText(window, IDC_OUTPUT_LENGTH)) * 1000);
+    // The length as shown is the arrangement's exact end; a typed one is read in seconds.
+    const std::string length_text = ItemText(window, IDC_OUTPUT_LENGTH);
+    const int32_t length_ms = length_text == shown_length
+                                  ? TruncToInt32(static_cast<double>(content_length_ms))
+                                  : TruncToInt32(ReadDecimalText(length_text) * 1000);
     const LRESULT selected = SendDlgItemMessageA(window, IDC_OUTPUT_RATE, CB_GETCURSEL, 0, 0);
     run_path = path;
     run_rate = SAMPLE_RATES[selected >= 0 && selected < RATE_COUNT ? selected : RATE_DEFAULT_INDEX];

@@ -21,8 +21,9 @@ class TRACK_DATA_CLASS;
 
 class CLDl2 : public CLDlg {
 public:
-    // owner: the frame window; content_length_ms: the output window's content length (the end of
-    // the latest clip), shown in seconds as the initial data length; model: the project to
+    // owner: the frame window; content_length_ms: the end of the latest clip (ProjectEndMs), shown
+    // to the millisecond in seconds as the initial data length and rendered exactly when left as
+    // shown; model: the project to
     // render. The settings are read from and written to g_program.settings_path.
     CLDl2(HWND owner, HINSTANCE instance, int64_t content_length_ms, TRACK_DATA_CLASS* model = &g_track_data);
     // Cancels a run that is still going and waits for it.
@@ -59,6 +60,7 @@ private:
 
     TRACK_DATA_CLASS* model;
     int64_t content_length_ms;
+    std::string shown_length;  // the length text the dialog opened with
 
     // The run: what it was started with, for the settings written at its end.
     std::unique_ptr<RUN_PROGRESS> progress;

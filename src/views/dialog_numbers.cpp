@@ -69,3 +69,14 @@ std::string FormatFixed(double value, int decimals)
 }
 
 std::string MsToSecondsText(int64_t ms) { return FormatFixed(static_cast<double>(ms) * 0.001, 3); }
+
+std::string MsToShortSecondsText(int64_t ms)
+{
+    const bool negative = ms < 0;
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
+    std::string text = (negative ? "-" : "") + std::to_string(magnitude / 1000);
+    std::string fraction = std::to_string(1000 + magnitude % 1000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += "." + fraction;
+    return text;
+}

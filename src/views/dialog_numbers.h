@@ -23,3 +23,7 @@ std::string FormatFixed(double value, int decimals);
 
 // A time in milliseconds as the dialogs show it in seconds: "%.3f" of ms × 0.001.
 std::string MsToSecondsText(int64_t ms);
+
+// Whole milliseconds in seconds, exactly and as short as they go: "5.14", "600", "12.345",
+// "-0.5". Worked out in integers, so nothing is rounded.
+std::string MsToShortSecondsText(int64_t ms);

@@ -257,14 +257,20 @@ TEST_F(ProgramCommandsTest, StartUpWiresTheOutputAndPlayDialogsToTheirCommands)
     Start();
     const std::string path = WriteSource("a.wav");
     ASSERT_TRUE(Input().LoadSourceFile(path, 0));
-    Output().View()->length_ms = 12345;
+    // A clip ending at 5.14 s, in a view whose pixel-rounded length says otherwise.
+    CLIP_ENTRY clip;
+    clip.source = 0;
+    clip.pos_ms = 5000;
+    clip.length = g_track_data.sources[0].format.sample_rate * 140 / 1000;
+    ASSERT_TRUE(g_track_data.AddClip(1, &clip));
+    Output().View()->length_ms = 5100;
     std::string shown_length;
     layer_test::OnDialog(DIALOG_OUTPUT, [&](DIALOG_SCRIPT& s) {
         shown_length = s.Text(IDC_OUTPUT_LENGTH);
         s.Click(IDOK);
     });
     Command(ID_FILE_OUTPUT);
-    EXPECT_EQ(shown_length, "12.3");  // 12345 ms as "%.1f" seconds
+    EXPECT_EQ(shown_length, "5.14");  // the exact end of the latest clip
 
     std::string shown_bits;
     layer_test::OnDialog(DIALOG_PLAY, [&](DIALOG_SCRIPT& s) {

@@ -114,15 +114,15 @@ TEST_F(OutputDialogTest, TheControlsStartFromTheSavedKeysAndTheContentLength)
         const char* length_text;
         const char* file;
     } cases[] = {
-        {"no settings file", nullptr, 12345, 1, IDC_OUTPUT_MONO, IDC_OUTPUT_8BIT, "12.3", ""},
+        {"no settings file", nullptr, 12345, 1, IDC_OUTPUT_MONO, IDC_OUTPUT_8BIT, "12.345", ""},
         {"22050 is the fifth rate", "[fmt]\nsrate=22050\nch=2\nbit=16\nfile=/tmp/mix.wav\n", 59999, 4,
-         IDC_OUTPUT_STEREO, IDC_OUTPUT_16BIT, "60.0", "/tmp/mix.wav"},
+         IDC_OUTPUT_STEREO, IDC_OUTPUT_16BIT, "59.999", "/tmp/mix.wav"},
         {"a rate not in the table", "[fmt]\nsrate=11000\nch=1\nbit=8\n", 0, 1, IDC_OUTPUT_MONO, IDC_OUTPUT_8BIT,
-         "0.0", ""},
-        {"any other channel count and width", "[fmt]\nsrate=48000\nch=3\nbit=12\n", 1000, 8, IDC_OUTPUT_STEREO,
-         IDC_OUTPUT_16BIT, "1.0", ""},
-        {"zero channels and width", "[fmt]\nsrate=8000\nch=0\nbit=0\n", 1000, 0, IDC_OUTPUT_STEREO,
-         IDC_OUTPUT_16BIT, "1.0", ""},
+         "0", ""},
+        {"any other channel count and width", "[fmt]\nsrate=48000\nch=3\nbit=12\n", 600000, 8, IDC_OUTPUT_STEREO,
+         IDC_OUTPUT_16BIT, "600", ""},
+        {"zero channels and width", "[fmt]\nsrate=8000\nch=0\nbit=0\n", 5140, 0, IDC_OUTPUT_STEREO,
+         IDC_OUTPUT_16BIT, "5.14", ""},
     };
     const char* const rates[] = {"8000", "11025", "12000", "16000", "22050", "24000", "32000", "44100", "48000"};
     for (const auto& c : cases) {
@@ -183,17 +183,30 @@ TEST_F(OutputDialogTest, TheLengthShownIsTheLengthRendered)
 {
     WriteSettings("[fmt]\nsrate=8000\n");
     const std::string out = dir.file("out.wav");
-    Show(12345, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
-        s.SetText(IDC_OUTPUT_FILE, out);
-        Render(dialog, s);
-        s.Click(IDOK);
-    });
-    // "12.3" s at 8000 Hz, 8-bit mono: 12300 × 8 = 98400 frames of one byte, all silence.
-    std::vector<uint8_t> file = ReadFileBytes(out);
-    ASSERT_EQ(file.size(), 44u + 98400u);
-    EXPECT_EQ(file[40] | (file[41] << 8) | (file[42] << 16) | (file[43] << 24), 98400);
-    EXPECT_EQ(file[44], 128);
-    EXPECT_EQ(file.back(), 128);
+    const struct {
+        int64_t content_ms;
+        const char* typed;  // null: left as shown
+        uint32_t frames;    // at 8000 Hz, 8-bit mono: one byte each
+    } rows[] = {
+        {12345, nullptr, 98760},  // "12.345" as shown: every millisecond
+        {5140, nullptr, 41120},
+        {12345, "12.3", 98400},   // a typed length is read as typed
+        {5140, "5.14", 41120},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.content_ms) + " " + (r.typed ? r.typed : "as shown"));
+        Show(r.content_ms, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
+            s.SetText(IDC_OUTPUT_FILE, out);
+            if (r.typed) s.SetText(IDC_OUTPUT_LENGTH, r.typed);
+            Render(dialog, s);
+            s.Click(IDOK);
+        });
+        std::vector<uint8_t> file = ReadFileBytes(out);
+        ASSERT_EQ(file.size(), 44u + r.frames);
+        EXPECT_EQ(file[40] | (file[41] << 8) | (file[42] << 16) | (file[43] << 24), static_cast<int>(r.frames));
+        EXPECT_EQ(file[44], 128);
+        EXPECT_EQ(file.back(), 128);
+    }
     EXPECT_EQ(layer_test::BeepCount(), 0);
 }
 
