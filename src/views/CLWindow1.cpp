@@ -508,6 +508,40 @@ void CLWindow1::EndDrag(int x, int y)
     drag = DRAG_RECORD{};
 }
 
+void CLWindow1::DrawOutline(int64_t left, int64_t right, int top, bool on_track, bool ok)
+{
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    // The picture erases the previous outline; off the tracks (on the ruler, below the last
+    // track) no drop can happen, so no outline is left there.
+    if (picture.dc) BitBlt(dc, 0, 0, client.right, client.bottom, picture.dc, 0, 0, SRCCOPY);
+    if (on_track) {
+        const int l = static_cast<int>(left);
+        const int r = static_cast<int>(right);
+        HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        // Merged, red would vanish over a white clip: a refused outline is red over anything, with
+        // a white line along its middle for a red background.
+        SetROP2(dc, ok ? R2_MERGEPEN : R2_COPYPEN);
+        HPEN pen = CreatePen(PS_SOLID, OUTLINE_PEN_WIDTH, Colour(ok ? COLOUR_HIGHLIGHT : COLOUR_RED));
+        HGDIOBJ old_pen = SelectObject(dc, pen);
+        Rectangle(dc, l, top, r, top + ROW_HEIGHT);
+        SelectObject(dc, old_pen);
+        DeleteObject(pen);
+        if (!ok) {
+            HPEN middle = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+            old_pen = SelectObject(dc, middle);
+            Rectangle(dc, l, top, r, top + ROW_HEIGHT);
+            SelectObject(dc, old_pen);
+            DeleteObject(middle);
+        }
+        SetROP2(dc, R2_COPYPEN);
+        SelectObject(dc, old_brush);
+    }
+    ReleaseDC(window, dc);
+}
+
 bool CLWindow1::CheckDrop(int x, int y, bool drop)
 {
     if (!(view.scale > 0.0)) return false;
@@ -537,22 +571,7 @@ bool CLWindow1::CheckDrop(int x, int y, bool drop)
     if (ok) ok = IsDropSpanFree(track, position, moving);
 
     if (!drop) {
-        if (drag.visible && y >= RULER_HEIGHT && valid_track) {
-            HDC dc = GetDC(window);
-            SetROP2(dc, R2_MERGEPEN);
-            RECT client{};
-            GetClientRect(window, &client);
-            if (picture.dc) BitBlt(dc, 0, 0, client.right, client.bottom, picture.dc, 0, 0, SRCCOPY);
-            HPEN pen = CreatePen(PS_SOLID, OUTLINE_PEN_WIDTH, Colour(ok ? COLOUR_HIGHLIGHT : COLOUR_RED));
-            HGDIOBJ old_pen = SelectObject(dc, pen);
-            HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-            Rectangle(dc, static_cast<int>(left), top, static_cast<int>(right), top + ROW_HEIGHT);
-            SetROP2(dc, R2_COPYPEN);
-            SelectObject(dc, old_brush);
-            SelectObject(dc, old_pen);
-            DeleteObject(pen);
-            ReleaseDC(window, dc);
-        }
+        if (drag.visible) DrawOutline(left, right, top, y >= RULER_HEIGHT && valid_track, ok);
         return ok;
     }
 

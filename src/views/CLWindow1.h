@@ -82,6 +82,9 @@ private:
     void FollowDrag(int x, int y);
     void EndDrag(int x, int y);
     void UpdateOutlineVisibility(int x, int y);
+    // The outline of the drag at (left, top)-(right, top + 70) on the screen only, after erasing the
+    // previous one: in the highlight colour when free, red when refused, none when off the tracks.
+    void DrawOutline(int64_t left, int64_t right, int top, bool on_track, bool ok);
     bool CheckDrop(int x, int y, bool drop);
     // Whether the dragged clip's span in milliseconds, from position, is free on the track (the
     // dragged clip itself left out when it is moved).

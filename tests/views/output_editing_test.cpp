@@ -186,6 +186,39 @@ TEST_F(OutputEditingTest, ADropFreeInPixelsButOverlappingInMillisecondsIsRefused
     EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
 }
 
+// The outline shows only where a release would drop or be refused: off the tracks (on the ruler,
+// below the last track) it is erased, and a refused one stays red over a white clip.
+TEST_F(OutputEditingTest, OutlineOffTheTracksIsErasedAndARefusedOneShowsEverywhere)
+{
+    layer_test::MousePress(Out(), 80, 50);  // 9 px inside X
+    // Outline 241 .. 291 over Y (271 .. 321, white): refused. Its right edge, 3 px around 290,
+    // is red over Y's white, with a white middle line.
+    layer_test::MouseMove(Out(), 250, 50);
+    layer_test::Pump();
+    EXPECT_EQ(Px(289, 50), RED);
+    EXPECT_EQ(Px(290, 50), DATA_BACK);
+    EXPECT_EQ(Px(291, 50), RED);
+    EXPECT_EQ(Px(240, 50), RED);  // over the black track as well
+    // Onto the ruler: nothing would drop, no outline is left.
+    layer_test::MouseMove(Out(), 250, 10);
+    layer_test::Pump();
+    EXPECT_EQ(Px(240, 50), TRACK);
+    EXPECT_EQ(Px(289, 50), DATA_BACK);
+    // Free again at 171 .. 221, then below the last track (row 3).
+    layer_test::MouseMove(Out(), 180, 50);
+    layer_test::Pump();
+    EXPECT_EQ(Px(221, 50), HIGHLIGHT);
+    layer_test::MouseMove(Out(), 180, 240);
+    layer_test::Pump();
+    EXPECT_EQ(Px(221, 50), TRACK);
+    EXPECT_EQ(Px(221, 250), FACE);
+    layer_test::MouseRelease(Out(), 180, 240);
+    layer_test::Pump();
+    EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
+    EXPECT_EQ(Clips(0)[1].pos_ms, 5000);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(OutputEditingTest, OutlineHeldAtTimeZeroDropsAtTimeZero)
 {
     // Scrolled to 2000 ms, time 0 lies at x 21 - 100 = -79. X is moved to 2500 ms (x 46).
