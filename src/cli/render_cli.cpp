@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "model/view_scale.h"
 #include "project/project_file.h"
 #include "render/mixdown.h"
+#include "wave/wave_writer.h"
 #include "wave/wave_reader.h"
 
 namespace {
@@ -43,34 +45,52 @@ constexpr const char* USAGE_LINES =
 std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the SIGINT flag must be lock-free");
 
-extern "C" void OnInterrupt(int)
+// The output file while it is being written, for the handler that ends the program: -1 when none.
+std::atomic<int> g_output_fd{-1};
+std::atomic<int64_t> g_output_data_offset{0};
+std::atomic<int32_t> g_output_frame_bytes{1};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free,
+              "the output's description must be lock-free");
+
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A first Ctrl+C asks the render to stop, as Escape does. A second one, SIGTERM or SIGHUP ends
+// the program at once, but first makes the output hold exactly what its header claims; then the
+// signal's own default ends it, so that whoever sent it sees it.
+extern "C" void OnSignal(int signal_number)
 {
-    g_interrupted.store(true, std::memory_order_relaxed);
+    if (signal_number == SIGINT && !g_interrupted.exchange(true)) return;
+    RescueWaveFile(g_output_fd.load(), g_output_data_offset.load(), g_output_frame_bytes.load());
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
 }
 
-// SIGINT cancels the render as Escape does. The handler is one-shot, so a second Ctrl+C ends
-// the program at once; no SA_RESTART, so a write blocked on the terminal returns.
+// No SA_RESTART, so a write blocked on the terminal returns.
 class INTERRUPT_GUARD {
 public:
     INTERRUPT_GUARD()
     {
         g_interrupted.store(false);
+        g_output_fd.store(-1);
         struct sigaction action {};
-        action.sa_handler = OnInterrupt;
+        action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        installed_ = sigaction(SIGINT, &action, &previous_) == 0;
+        for (int s : ENDING_SIGNALS) sigaddset(&action.sa_mask, s);
+        for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i)
+            installed_[i] = sigaction(ENDING_SIGNALS[i], &action, &previous_[i]) == 0;
     }
     ~INTERRUPT_GUARD()
     {
-        if (installed_) sigaction(SIGINT, &previous_, nullptr);
+        for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i)
+            if (installed_[i]) sigaction(ENDING_SIGNALS[i], &previous_[i], nullptr);
+        g_output_fd.store(-1);
     }
     INTERRUPT_GUARD(const INTERRUPT_GUARD&) = delete;
     INTERRUPT_GUARD& operator=(const INTERRUPT_GUARD&) = delete;
 
 private:
-    struct sigaction previous_ {};
-    bool installed_ = false;
+    struct sigaction previous_[std::size(ENDING_SIGNALS)] {};
+    bool installed_[std::size(ENDING_SIGNALS)] = {};
 };
 
 void Fail(std::FILE* err, const std::string& file, const std::string& reason)
@@ -102,6 +122,13 @@ public:
         Draw();
     }
     bool CancelRequested() override { return g_interrupted.load(std::memory_order_relaxed); }
+    void OutputBegun(int fd, int64_t data_offset, int32_t frame_bytes) override
+    {
+        g_output_data_offset.store(data_offset);
+        g_output_frame_bytes.store(frame_bytes);
+        g_output_fd.store(fd);
+    }
+    void OutputEnded() override { g_output_fd.store(-1); }
     void SourceFailed(int32_t slot) override
     {
         const std::string& path = model_->sources[static_cast<size_t>(slot)].path;
@@ -488,6 +515,11 @@ int Render(const OPTIONS& opt, std::FILE* err)
     }
     WarnUnreadableSources(model, true, "its clips are left out", err);
 
+    // Interrupted before anything was written: nothing is made.
+    if (g_interrupted.load()) {
+        Fail(err, output, "interrupted before the render began; nothing was written");
+        return EXIT_INTERRUPTED;
+    }
     CONSOLE_PROGRESS progress(err, !opt.quiet && isatty(fileno(err)), &model);
     const bool ok = Mixdown(&model, output.c_str(), format, length_ms, &progress, opt.jobs);
     progress.Finish();

@@ -807,12 +807,15 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
         RENDER render(*model, format, frame_count);
         render.Plan();
         if (!BeginWaveFile(path, &out)) return false;
+        if (progress) progress->OutputBegun(::fileno(out.file), out.data_offset, out.frame_bytes);
         written = render.Run(&out, progress, jobs, &cancelled);
     } catch (const std::bad_alloc&) {
         written = false;
     }
     // A cancelled run leaves the rest silent; a failed one leaves no file claiming data it lacks.
-    if (!written || !FinishWaveFile(&out)) {
+    const bool finished = written && FinishWaveFile(&out);
+    if (progress) progress->OutputEnded();
+    if (!finished) {
         AbandonWaveFile(&out, path);
         return false;
     }

@@ -24,6 +24,11 @@ public:
     // Once for each source slot that could be opened when the run began but failed a read
     // during it (truncated, removed, a read error); the rest of its clips is silence.
     virtual void SourceFailed(int32_t /*slot*/) {}
+    // The output file while it is written: its descriptor and layout, for a signal handler that
+    // must end the program and leave the file honest (RescueWaveFile). OutputEnded comes when
+    // the file is finished or removed.
+    virtual void OutputBegun(int /*fd*/, int64_t /*data_offset*/, int32_t /*frame_bytes*/) {}
+    virtual void OutputEnded() {}
 
     // With a flag set, the run reads the flag instead of calling CancelRequested; the mixing
     // threads see it at once. The flag must outlive the run; null (the default) goes back to

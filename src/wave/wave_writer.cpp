@@ -144,7 +144,9 @@ bool BeginWaveFile(const char* path, WAVE_STREAM* stream)
     // The data comes in large pieces: straight to the file, without a copy through a buffer,
     // and on disk as soon as each piece is appended.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    if (!WriteHeader(file, format, data_bytes)) {
+    // The header claims no data until FinishWaveFile: a run killed on the way leaves a file that
+    // never claims more than it holds.
+    if (!WriteHeader(file, format, 0)) {
         std::fclose(file);
         std::remove(path);
         stream->failed = true;
@@ -185,10 +187,31 @@ bool FinishWaveFile(WAVE_STREAM* stream)
     } else if (ok) {
         ok = WriteSilence(file, stream->format, left, pad);
     }
+    ok = ok && std::fseek(file, 0, SEEK_SET) == 0 && WriteHeader(file, stream->format, stream->data_bytes);
     ok = std::fclose(file) == 0 && ok;
     if (ok) stream->position = static_cast<int32_t>(stream->data_bytes);
     if (!ok) stream->failed = true;
     return ok;
+}
+
+void RescueWaveFile(int fd, int64_t data_offset, int32_t frame_bytes)
+{
+    struct stat info;
+    if (fd < 0 || frame_bytes <= 0 || ::fstat(fd, &info) != 0) return;
+    int64_t data = std::max<int64_t>(static_cast<int64_t>(info.st_size) - data_offset, 0);
+    data -= data % frame_bytes;
+    data = std::min<int64_t>(data, WAVE_MAX_DATA_BYTES);
+    if (::ftruncate(fd, static_cast<off_t>(data_offset + data)) != 0) return;
+    if (data % 2 != 0) {
+        const uint8_t pad = 0;
+        if (::pwrite(fd, &pad, 1, static_cast<off_t>(data_offset + data)) != 1) return;
+    }
+    uint8_t riff_size[4];
+    uint8_t data_size[4];
+    PutU32LE(riff_size, static_cast<uint32_t>(data + 36));
+    PutU32LE(data_size, static_cast<uint32_t>(data));
+    if (::pwrite(fd, riff_size, 4, 4) != 4) return;
+    (void)::pwrite(fd, data_size, 4, static_cast<off_t>(data_offset - 4));
 }
 
 void AbandonWaveFile(WAVE_STREAM* stream, const char* path)

@@ -12,8 +12,8 @@
 // offsets; false, with failed set, when the file cannot be created or written.
 bool CreateWaveStream(const char* path, WAVE_STREAM* stream);
 
-// Creates path (replacing any file) with the 44-byte header for stream->frame_count frames but
-// no sample data yet, and leaves it open for the data to be appended front to back: nothing is
+// Creates path (replacing any file) with the 44-byte header (claiming no data until
+// FinishWaveFile writes the real sizes) for stream->frame_count frames but no sample data yet, and leaves it open for the data to be appended front to back: nothing is
 // written twice. Refuses what CreateWaveStream refuses. The file is complete only after
 // FinishWaveFile; a caller that gives up calls AbandonWaveFile.
 bool BeginWaveFile(const char* path, WAVE_STREAM* stream);
@@ -29,6 +29,12 @@ bool FinishWaveFile(WAVE_STREAM* stream);
 // Closes and removes a file begun with BeginWaveFile: a part-written file would claim data
 // it lacks.
 void AbandonWaveFile(WAVE_STREAM* stream, const char* path);
+
+// For a signal handler that must end the program while a file begun with BeginWaveFile is being
+// written (fd its descriptor, data_offset and frame_bytes from the stream): cuts the data to the
+// whole frames on disk, adds the pad byte of an odd size and sets the header's sizes to them, so
+// the file holds exactly what it claims. Only async-signal-safe calls; nothing for fd < 0.
+void RescueWaveFile(int fd, int64_t data_offset, int32_t frame_bytes);
 
 // Writes count bytes at offset_bytes of the data; a write that would reach outside the data is
 // dropped (the file never grows). False, with failed set, when the file system refuses the

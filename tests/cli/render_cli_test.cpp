@@ -404,4 +404,56 @@ TEST_F(RenderExecutable, InterruptStopsTheRenderWithStatus130)
     EXPECT_LT(last_mixed, first_silent);
 }
 
+TEST_F(RenderExecutable, SignalsThatEndTheRenderLeaveAFileHoldingWhatItsHeaderClaims)
+{
+    TempDir dir;
+    TRACK_DATA_CLASS model;
+    const int32_t frames = 4800000;
+    const int32_t src =
+        AddSource(&model, dir.file("s.wav"), 1, 8000, 8, frames, [](int32_t i, int) { return 100 + i % 50; });
+    for (int32_t t = 0; t < 1000; ++t) AddClip(&model, t, 0, src, 0, frames);
+    SaveProject(model, dir.file("p.sbp"));
+    const struct {
+        const char* label;
+        std::vector<int> signals;  // sent one after the other
+        int ending;                // the signal that ends the program, 0 for an exit
+    } rows[] = {
+        {"SIGTERM", {SIGTERM}, SIGTERM},
+        {"SIGHUP", {SIGHUP}, SIGHUP},
+        {"a second Ctrl+C", {SIGINT, SIGINT}, SIGINT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string out = dir.file("out.wav");
+        std::remove(out.c_str());
+        const pid_t pid = Start({"-q", "-r", "8000", "-c", "1", "-b", "8", "-j", "1", dir.file("p.sbp"), out},
+                                dir.file("err.txt"));
+        ASSERT_GT(pid, 0);
+        struct stat st {};
+        for (int i = 0; i < 20000 && !(stat(out.c_str(), &st) == 0 && st.st_size > 44); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GT(st.st_size, 44);
+        for (int sig : row.signals) kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        // A second Ctrl+C may come after the first has already ended the run; either way the file
+        // must be honest.
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), row.ending);
+        }
+        const std::vector<uint8_t> file = ReadFileBytes(out);
+        ASSERT_GE(file.size(), 44u);
+        const uint32_t data = static_cast<uint32_t>(file[40] | file[41] << 8 | file[42] << 16 | file[43] << 24);
+        const uint32_t riff = static_cast<uint32_t>(file[4] | file[5] << 8 | file[6] << 16 | file[7] << 24);
+        EXPECT_EQ(static_cast<size_t>(44 + data + data % 2), file.size());
+        EXPECT_EQ(riff, data + 36);
+        if (row.ending != SIGINT) {
+            EXPECT_TRUE(WIFSIGNALED(status));
+            EXPECT_GT(data, 0u) << "what was rendered is kept";
+            EXPECT_LT(data, static_cast<uint32_t>(frames));
+        }
+    }
+}
+
 }  // namespace

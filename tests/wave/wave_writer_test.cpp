@@ -151,6 +151,57 @@ TEST(CreateWaveStream, MissingFolderFails)
     EXPECT_EQ(s.file, nullptr);
 }
 
+uint32_t U32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 | uint32_t(b.at(at + 3)) << 24;
+}
+
+TEST(BeginWaveFile, ClaimsNoDataUntilFinishedAndARescueClaimsWhatIsThere)
+{
+    struct ROW {
+        const char* label;
+        uint16_t channels;
+        uint16_t bits;
+        int32_t appended;       // bytes appended before the stop
+        uint32_t rescued_data;  // whole frames of them
+        size_t file_size;       // after the rescue: header, data, pad
+    } rows[] = {
+        {"16-bit stereo, a frame and a half", 2, 16, 6, 4, 48},
+        {"8-bit mono, three frames: padded", 1, 8, 3, 3, 48},
+        {"nothing appended", 2, 16, 0, 0, 44},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDir dir;
+        const std::string path = dir.file("out.wav");
+        WAVE_STREAM s = Request(row.channels, 8000, row.bits, 100);
+        ASSERT_TRUE(BeginWaveFile(path.c_str(), &s));
+        const std::vector<uint8_t> bytes(static_cast<size_t>(row.appended), 0x41);
+        if (row.appended > 0) {
+            ASSERT_TRUE(AppendWaveData(&s, bytes.data(), row.appended));
+        }
+        std::vector<uint8_t> file = ReadFileBytes(path);
+        EXPECT_EQ(U32(file, 40), 0u) << "a file being written claims no data";
+        EXPECT_EQ(U32(file, 4), 36u);
+        RescueWaveFile(fileno(s.file), s.data_offset, s.frame_bytes);
+        file = ReadFileBytes(path);
+        EXPECT_EQ(file.size(), row.file_size);
+        EXPECT_EQ(U32(file, 40), row.rescued_data);
+        EXPECT_EQ(U32(file, 4), row.rescued_data + 36);
+        AbandonWaveFile(&s, nullptr);
+    }
+    // Finished, the header claims the whole data.
+    TempDir dir;
+    const std::string path = dir.file("whole.wav");
+    WAVE_STREAM s = Request(1, 8000, 16, 100);
+    ASSERT_TRUE(BeginWaveFile(path.c_str(), &s));
+    ASSERT_TRUE(FinishWaveFile(&s));
+    const std::vector<uint8_t> file = ReadFileBytes(path);
+    EXPECT_EQ(file.size(), 44u + 200u);
+    EXPECT_EQ(U32(file, 40), 200u);
+    EXPECT_EQ(U32(file, 4), 236u);
+}
+
 TEST(StreamWrite, WritesInPlaceAndDropsWhatReachesOutside)
 {
     TempDir dir;
