@@ -384,7 +384,13 @@ void CLMainWindow::OpenProjectFile(const std::string& path)
         RefreshPanes();
     }
     SetCursor(previous);
-    if (!read) ReportFailure(path.c_str(), false, 0);
+    if (!read) {
+        ReportFailure(path.c_str(), false, 0);
+        return;
+    }
+    // Opened all the same; the user learns which sources will be silent.
+    const std::string missing = UnreadableSourcesMessage(g_track_data);
+    if (!missing.empty()) MessageBoxA(FrameWindow(), missing.c_str(), PRODUCT_NAME, MB_OK | MB_ICONWARNING);
 }
 
 void CLMainWindow::SaveProject()

@@ -58,7 +58,8 @@ public:
     void NewProject();
     void OpenProject();
     // Opens the project at path as the open command does after its chooser, without asking
-    // first; a file that cannot be read is reported and leaves the project as it was.
+    // first; a file that cannot be read is reported and leaves the project as it was. Sources
+    // whose files are missing or unreadable are listed in a message box once it has opened.
     void OpenProjectFile(const std::string& path);
     void SaveProject();
     // True when the project was written to a newly chosen file.

@@ -11,6 +11,7 @@
 
 #include "model/track_data.h"
 #include "project/project_file.h"
+#include "wave/wave_reader.h"
 
 std::string ErrorReason(int error, bool save)
 {
@@ -65,5 +66,22 @@ std::string ProjectFailureMessage(bool save, const char* path, const std::string
     text += path ? path : "";
     text += "\n\n";
     text += reason;
+    return text;
+}
+
+std::string UnreadableSourcesMessage(const TRACK_DATA_CLASS& model)
+{
+    constexpr size_t NAMED = 10;
+    std::vector<std::string> lines;
+    for (const WAVE_ENTRY& source : model.sources) {
+        if (source.path.empty()) continue;
+        const WAVE_VERDICT verdict = JudgeWaveFile(source.path.c_str());
+        if (verdict == WAVE_READABLE) continue;
+        lines.push_back(source.path + (verdict == WAVE_NOT_FOUND ? " (見つかりません)" : " (読めません)"));
+    }
+    if (lines.empty()) return std::string();
+    std::string text = "次のｿｰｽﾌｧｲﾙが見つからないか、読めません。そのﾃﾞｰﾀは残りますが、音は出ません:\n";
+    for (size_t i = 0; i < lines.size() && i < NAMED; ++i) text += "\n" + lines[i];
+    if (lines.size() > NAMED) text += "\n... and " + std::to_string(lines.size() - NAMED) + " more";
     return text;
 }

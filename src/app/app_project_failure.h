@@ -20,3 +20,9 @@ std::string ErrorReason(int error, bool save);
 
 // The whole text: what failed, the file, the reason, each in a paragraph of its own.
 std::string ProjectFailureMessage(bool save, const char* path, const std::string& reason);
+
+// After a project has opened: the sources among its filled slots whose files are missing or
+// cannot be read as sources, one line each ("path (見つかりません)" or "path (読めません)"), at
+// most ten and then "... and N more", under a sentence saying what that means; empty when every
+// source can be read.
+std::string UnreadableSourcesMessage(const TRACK_DATA_CLASS& model);

@@ -519,3 +519,34 @@ TEST_F(MainWindowTest, TheTitleMarksAModifiedProjectUntilItIsSaved)
     EXPECT_FALSE(g_program.modified);
     CloseAndEnd();
 }
+
+TEST_F(MainWindowTest, AProjectWhoseSourcesMovedOpensAndSaysWhich)
+{
+    WriteSettings("[Window]\nchange=0\ntrack_out=2\ntrack_in=13\n");
+    Start();
+    for (int32_t slot = 0; slot < 13; ++slot) LoadSource(slot);
+    const std::string project = dir.file("song.sbp");
+    layer_test::AnswerFileChooser(project);
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    ASSERT_EQ(g_program.project_path, project);
+    // Slot 0 stays; slot 1 is no WAV file any more; the other eleven have gone.
+    WriteFileBytes(dir.file("source1.wav"), {'t', 'e', 'x', 't'});
+    for (int32_t slot = 2; slot < 13; ++slot) std::remove(dir.file("source" + std::to_string(slot) + ".wav").c_str());
+
+    layer_test::AnswerFileChooser(project);
+    layer_test::AnswerMessageBox(IDOK);
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(g_program.project_path, project);
+    EXPECT_EQ(g_track_data.source_count(), 13);
+    EXPECT_EQ(g_track_data.sources[12].path, dir.file("source12.wav"));
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Sonabind");
+    const std::string& text = boxes[0].text;
+    EXPECT_EQ(text.find(dir.file("source0.wav")), std::string::npos) << text;
+    EXPECT_NE(text.find(dir.file("source1.wav") + " (読めません)"), std::string::npos) << text;
+    EXPECT_NE(text.find(dir.file("source10.wav") + " (見つかりません)"), std::string::npos) << text;
+    EXPECT_EQ(text.find(dir.file("source11.wav")), std::string::npos) << "ten names at most";
+    EXPECT_EQ(text.substr(text.size() - 15), "\n... and 2 more");
+    CloseAndEnd();
+}
