@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "app/app_project_failure.h"
@@ -33,6 +34,11 @@ constexpr WPARAM ACTIVE_INPUT_PANE = 2;
 
 constexpr char PROJECT_FILTER[] = "Sonabindﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ (*.sbp)|*.sbp|";
 constexpr char PROJECT_EXTENSION[] = "sbp";
+// Posted by the overview readers: overviews are ready to install.
+constexpr UINT MSG_OVERVIEWS_READY = WM_USER + 40;
+constexpr int OVERVIEW_READERS = 2;
+constexpr char OVERVIEW_PROGRESS[] = "波形を読み込み中 %d/%d";
+
 constexpr char DISCARD_QUESTION[] = "ﾌﾟﾛｼﾞｪｸﾄは変更されています。\n\n変更を保存しますか？";
 
 // The frame refreshes its menus after every message it gets, the edit menu among them; a step
@@ -83,6 +89,12 @@ CLMainWindow::CLMainWindow(HWND frame)
     dragging = false;
     SetProjectTitle(nullptr);
     if (!window) return;
+    // Long sources must not hold the window: their overviews are read beside it.
+    overviews = std::make_unique<OVERVIEW_LOADER>(OVERVIEW_READERS);
+    const HWND self = window;
+    overviews->SetNotify([self] { PostMessageA(self, MSG_OVERVIEWS_READY, 0, 0); });
+    g_overview_loader = overviews.get();
+    g_track_data.defer_overviews = true;
     output = new CLWindow1(window);
     input = new CLWindow2(window);
     output->SetInputWindow(input->Window());
@@ -98,6 +110,12 @@ CLMainWindow::CLMainWindow(HWND frame)
 CLMainWindow::~CLMainWindow()
 {
     g_step_listener = nullptr;
+    if (overviews) {
+        overviews->SetNotify(nullptr);
+        g_overview_loader = nullptr;
+        g_track_data.defer_overviews = false;
+        overviews.reset();
+    }
     delete output;
     output = nullptr;
     delete input;
@@ -136,6 +154,10 @@ LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_USER:
         SetActivePane(wParam);
+        result = 0;
+        break;
+    case MSG_OVERVIEWS_READY:
+        TakeOverviews();
         result = 0;
         break;
     case WM_COMMAND:
@@ -240,9 +262,36 @@ void CLMainWindow::StepBack(bool redo)
     RefreshPanes();
 }
 
+void CLMainWindow::TakeOverviews()
+{
+    if (!overviews || !output || !input) return;
+    if (!overviews->Install(&g_track_data).empty()) {
+        output->RepaintTracks();
+        input->RepaintSources();
+    }
+    ShowOverviewProgress();
+}
+
+void CLMainWindow::ShowOverviewProgress()
+{
+    if (!overviews) return;
+    if (overviews->Busy()) {
+        char text[64];
+        std::snprintf(text, sizeof text, OVERVIEW_PROGRESS, static_cast<int>(overviews->BatchDone()),
+                      static_cast<int>(overviews->BatchTotal()));
+        SendMessageA(FrameWindow(), WM_USER, 0, reinterpret_cast<LPARAM>(text));
+        overview_progress_shown = true;
+    } else if (overview_progress_shown) {
+        SendMessageA(FrameWindow(), WM_USER, 0, reinterpret_cast<LPARAM>(""));
+        overview_progress_shown = false;
+    }
+}
+
 void CLMainWindow::RefreshPanes()
 {
     if (!output || !input) return;
+    RequestMissingOverviews();
+    ShowOverviewProgress();
     output->UpdateLengthMs();
     output->UpdateScrollRanges();
     output->RepaintTracks();

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 // The main window: the middle child of the frame. It holds the output window above and the input
 // window below, with a 4-pixel divider strip between them that the user drags; it routes the
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/overview_loader.h"
 #include "platform/windows.h"
 #include "ui/CLWnd.h"
 
@@ -89,6 +91,9 @@ private:
     void DrawDragLine(int y);
     void ReportFailure(const char* path, bool save, int error);
     void UpdateEditMenu();
+    // Installs the overviews read so far, repaints the panes and shows how far the reading is.
+    void TakeOverviews();
+    void ShowOverviewProgress();
 
     CLWindow1* output = nullptr;
     CLWindow2* input = nullptr;
@@ -99,4 +104,6 @@ private:
     std::string undo_text;
     std::string redo_text;
     std::string shown_title;
+    std::unique_ptr<OVERVIEW_LOADER> overviews;
+    bool overview_progress_shown = false;
 };

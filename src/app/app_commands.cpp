@@ -75,9 +75,13 @@ void RunSettingsCommand(CLFrameWnd& frame)
         if (dialog.ShowModal() != 1) return;
     }
     // An unwritable settings file is no reason to refuse the choices: they hold for the session.
+    const int32_t interval_before = g_track_data.display_interval_ms;
     (void)ApplySettingsDialog(&g_program, &g_track_data, params.colours, params.display_ms, params.confirm_change);
-    // Every slot, even when the interval is unchanged; an interval of 0 leaves each as it is.
-    for (int32_t slot = 0; slot < g_track_data.source_count(); ++slot) g_track_data.RebuildOverview(slot);
+    // Only the interval shapes the overviews (an interval of 0 leaves each as it is): colours
+    // and the other choices keep them.
+    if (g_track_data.display_interval_ms != interval_before) {
+        for (int32_t slot = 0; slot < g_track_data.source_count(); ++slot) g_track_data.RebuildOverview(slot);
+    }
     if (CLMainWindow* main = frame.MainWindow()) main->RefreshPanes();
 }
 

@@ -9,3 +9,12 @@
 extern TRACK_DATA_CLASS g_track_data;  // the project
 extern PROGRAM_STATE g_program;        // settings path, counts, rates, colours, project path, flag
 extern HINSTANCE g_instance;           // source of every resource; set by the program entry
+
+class OVERVIEW_LOADER;
+// The reader of the project's overviews while the main window lives; null otherwise, when
+// overviews are read on the spot.
+extern OVERVIEW_LOADER* g_overview_loader;
+
+// Queues a read for each slot of the project that waits for its overview; nothing without a
+// loader.
+void RequestMissingOverviews();

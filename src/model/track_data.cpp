@@ -23,7 +23,7 @@ bool FileOpens(const std::string& path)
 
 // The entry's overview for a target size. The new buffer is allocated before the old one is
 // let go, so running out of memory leaves the entry as it was.
-bool BuildEntryOverview(WAVE_ENTRY& entry, int32_t target_bytes)
+bool BuildEntryOverview(WAVE_ENTRY& entry, int32_t target_bytes, bool defer = false)
 {
     const int32_t frame_bytes = FrameBytes(entry.format);
     if (target_bytes <= 0 || frame_bytes <= 0) return false;
@@ -32,6 +32,13 @@ bool BuildEntryOverview(WAVE_ENTRY& entry, int32_t target_bytes)
     const int64_t total = static_cast<int64_t>(std::max<int32_t>(entry.frame_count, 0)) * frame_bytes;
     const int32_t size = total > target_bytes ? target_bytes : static_cast<int32_t>(total);
     const int32_t step = OverviewStep(total, target_bytes);
+    if (defer) {
+        // Its size and step now, its bytes from an OVERVIEW_LOADER.
+        std::vector<uint8_t>().swap(entry.overview);
+        entry.overview_size = size;
+        entry.overview_step = step;
+        return true;
+    }
 
     std::vector<uint8_t> buffer;
     const bool opens = FileOpens(entry.path);
@@ -50,17 +57,17 @@ bool BuildEntryOverview(WAVE_ENTRY& entry, int32_t target_bytes)
     return false;
 }
 
-void RebuildEntryOverview(WAVE_ENTRY& entry, int32_t dt_ms, int32_t limit_bytes)
+void RebuildEntryOverview(WAVE_ENTRY& entry, int32_t dt_ms, int32_t limit_bytes, bool defer)
 {
     // With no interval the slot keeps whatever overview it has.
     if (dt_ms == 0) return;
     const int32_t target =
         OverviewTarget(FrameBytes(entry.format), entry.length_ms, dt_ms, limit_bytes);
-    (void)BuildEntryOverview(entry, target);
+    (void)BuildEntryOverview(entry, target, defer);
 }
 
 // A slot filled from a file, built apart from the model so that a failure changes nothing.
-WAVE_ENTRY MakeFilledEntry(const char* path, int32_t dt_ms, int32_t limit_bytes)
+WAVE_ENTRY MakeFilledEntry(const char* path, int32_t dt_ms, int32_t limit_bytes, bool defer)
 {
     WAVE_ENTRY entry;
     entry.path = path;
@@ -72,7 +79,7 @@ WAVE_ENTRY MakeFilledEntry(const char* path, int32_t dt_ms, int32_t limit_bytes)
     entry.frame_count = frame_bytes > 0 ? static_cast<int32_t>(data_bytes / frame_bytes) : 0;
     entry.length_ms = SamplesToMs(entry.frame_count, entry.format.sample_rate);
     try {
-        RebuildEntryOverview(entry, dt_ms, limit_bytes);
+        RebuildEntryOverview(entry, dt_ms, limit_bytes, defer);
     } catch (const std::bad_alloc&) {
         // Loaded all the same, only without a waveform to draw.
     }
@@ -126,7 +133,7 @@ bool TRACK_DATA_CLASS::AppendSource(const char* path)
 {
     try {
         WAVE_ENTRY entry;
-        if (path) entry = MakeFilledEntry(path, display_interval_ms, overview_limit_bytes);
+        if (path) entry = MakeFilledEntry(path, display_interval_ms, overview_limit_bytes, defer_overviews);
         sources.push_back(std::move(entry));
     } catch (const std::bad_alloc&) {
         return false;
@@ -139,7 +146,7 @@ bool TRACK_DATA_CLASS::FillSource(int32_t slot, const char* path)
     if (slot < 0 || slot >= source_count()) return false;
     try {
         WAVE_ENTRY entry;
-        if (path) entry = MakeFilledEntry(path, display_interval_ms, overview_limit_bytes);
+        if (path) entry = MakeFilledEntry(path, display_interval_ms, overview_limit_bytes, defer_overviews);
         if (SLOT_KEEPER::KEPT* kept = slot_keeper.kept) {
             kept->emplace_back(slot, WAVE_ENTRY{});
             std::swap(kept->back().second, sources[slot]);
@@ -249,7 +256,7 @@ void TRACK_DATA_CLASS::RebuildOverview(int32_t slot)
 {
     if (slot < 0 || slot >= source_count()) return;
     try {
-        RebuildEntryOverview(sources[slot], display_interval_ms, overview_limit_bytes);
+        RebuildEntryOverview(sources[slot], display_interval_ms, overview_limit_bytes, defer_overviews);
     } catch (const std::bad_alloc&) {
         // The slot keeps the overview it had.
     }

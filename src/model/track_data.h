@@ -40,6 +40,9 @@ public:
     // Overview settings "dt" and "bf", set by the program at start-up and after the settings dialog.
     int32_t display_interval_ms = 10;
     int32_t overview_limit_bytes = 100000;
+    // Set, slots filled and rebuilt get their overview's size and step but no bytes: an
+    // OVERVIEW_LOADER reads those (the program's window); clear, they are read on the spot.
+    bool defer_overviews = false;
 
     SLOT_KEEPER slot_keeper;
 

@@ -277,6 +277,7 @@ bool LoadProject(const char* path, TRACK_DATA_CLASS* model, VIEW_SCALE* output_v
     TRACK_DATA_CLASS fresh;
     fresh.display_interval_ms = model->display_interval_ms;
     fresh.overview_limit_bytes = model->overview_limit_bytes;
+    fresh.defer_overviews = model->defer_overviews;
     VIEW_SCALE fresh_output;
     VIEW_SCALE fresh_input;
     if (!ParseProject(in, &fresh, &fresh_output, &fresh_input)) return false;

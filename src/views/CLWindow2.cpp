@@ -453,6 +453,7 @@ bool CLWindow2::LoadSourceFile(const std::string& path, int32_t row)
     if (output_window) SendMessageA(output_window, REMOVE_SOURCE_CLIPS, static_cast<WPARAM>(row), 0);
     ClearSelectionOn(row);
     const bool filled = g_track_data.FillSource(row, path.c_str());
+    RequestMissingOverviews();
     ShowNewLength();
     SetCursor(previous);
     return filled;

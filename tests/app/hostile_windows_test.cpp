@@ -276,6 +276,9 @@ TEST_F(HostileWindowsTest, OddSourcesThatArePcmLoadWithTheFiguresTheFileCanBack)
         const int code = RunGuarded([&]() -> int {
             int wrong = 0;
             const int beeps = layer_test::BeepCount();
+            // The guarded run is a child process without the window's overview readers: the
+            // overview is read on the spot here.
+            g_track_data.defer_overviews = false;
             if (!Input().LoadSourceFile(row.path, 0)) wrong |= WRONG_RESULT;
             if (layer_test::BeepCount() != beeps) wrong |= WRONG_BEEPS;
             const WAVE_ENTRY& slot = g_track_data.sources[0];

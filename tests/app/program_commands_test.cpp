@@ -90,20 +90,32 @@ TEST_F(ProgramCommandsTest, ConfirmedSettingsAreWrittenAndEveryOverviewFollowsTh
     CloseAndEnd();
 }
 
-TEST_F(ProgramCommandsTest, UnchangedSettingsStillRewriteTheKeysAndRereadTheSources)
+TEST_F(ProgramCommandsTest, UnchangedSettingsRewriteTheKeysButOnlyANewIntervalRereadsTheSources)
 {
     Start();
     const std::string path = WriteSource("a.wav", 100);
     ASSERT_TRUE(Input().LoadSourceFile(path, 0));
+    WaitForOverviews();
+    ASSERT_FALSE(g_track_data.sources[0].overview.empty());
     ASSERT_EQ(g_track_data.sources[0].overview[0], 100);  // low byte of the first sample
-    // The file changes behind the program's back; the rebuild reads it again.
+    // The file changes behind the program's back; an unchanged interval keeps what was read.
     WriteSource("a.wav", 7);
     layer_test::OnDialog(DIALOG_SETTINGS, [](DIALOG_SCRIPT& s) { s.Click(IDOK); });
     Command(ID_FILE_SETTINGS);
-    EXPECT_EQ(g_track_data.sources[0].overview[0], 7);
+    WaitForOverviews();
+    EXPECT_EQ(g_track_data.sources[0].overview[0], 100);
     const std::vector<std::string> expected = {"[Window]", "c1=0",  "c2=16777215", "c3=0",
                                                "c4=4259584", "dt=10", "change=1"};
     EXPECT_EQ(SettingsLines(), expected);
+    // A new interval shapes the overview anew, from the file as it is now.
+    layer_test::OnDialog(DIALOG_SETTINGS, [](DIALOG_SCRIPT& s) {
+        s.SetText(IDC_SETTINGS_INTERVAL, "0.02");
+        s.Click(IDOK);
+    });
+    Command(ID_FILE_SETTINGS);
+    WaitForOverviews();
+    ASSERT_FALSE(g_track_data.sources[0].overview.empty());
+    EXPECT_EQ(g_track_data.sources[0].overview[0], 7);
     CloseAndEnd();
 }
 

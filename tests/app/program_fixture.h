@@ -18,6 +18,7 @@
 #include "app/CLMainWindow.h"
 #include "app/app_entry.h"
 #include "app/program_globals.h"
+#include "model/overview_loader.h"
 #include "platform/controls_test_hooks.h"
 #include "platform/dialog_test_hooks.h"
 #include "platform/resources.h"
@@ -75,6 +76,13 @@ public:
     void Start(int show_mode = SW_SHOWDEFAULT)
     {
         ASSERT_TRUE(StartProgram(ProgramInstance(), show_mode, program_path, &run));
+        layer_test::Pump();
+    }
+    // Overviews are read beside the window: waits for the reads under way, then delivers the
+    // message that installs them.
+    static void WaitForOverviews()
+    {
+        if (g_overview_loader) g_overview_loader->WaitIdle();
         layer_test::Pump();
     }
     // The close box, then what it caused; true when the program ended its loop.

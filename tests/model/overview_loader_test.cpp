@@ -1,0 +1,98 @@
+// Overviews read beside the window end as those read on the spot, and a read that comes back
+// for a slot that has changed since is dropped.
+#include "model/overview_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/track_data.h"
+#include "support/wav_builder.h"
+
+namespace {
+
+std::string WriteWav(const TempDir& dir, const std::string& name, uint16_t channels, uint16_t bits, int32_t frames)
+{
+    std::vector<int32_t> samples;
+    for (int32_t i = 0; i < frames * channels; ++i)
+        samples.push_back(bits == 8 ? (i * 7) & 0xff : (i * 131) % 60000 - 30000);
+    const std::string path = dir.file(name);
+    WriteFileBytes(path, BuildPcmWav(channels, 44100, bits, samples));
+    return path;
+}
+
+TEST(OverviewLoader, ReadsBesideTheWindowWhatAReadOnTheSpotGives)
+{
+    TempDir dir;
+    const std::vector<std::string> paths = {
+        WriteWav(dir, "long16.wav", 2, 16, 300000),  // step above 1
+        WriteWav(dir, "long8.wav", 1, 8, 250000),
+        WriteWav(dir, "short.wav", 1, 16, 500),       // whole data, step 1
+        WriteWav(dir, "gone.wav", 2, 16, 100000),     // removed before it is read
+        dir.file("never.wav"),                       // no such file
+    };
+    TRACK_DATA_CLASS on_spot;
+    TRACK_DATA_CLASS beside;
+    beside.defer_overviews = true;
+    for (const std::string& p : paths) {
+        ASSERT_TRUE(beside.AppendSource(p.c_str()));
+    }
+    std::remove(dir.file("gone.wav").c_str());
+    for (const std::string& p : paths) ASSERT_TRUE(on_spot.AppendSource(p.c_str()));
+    // Size and step are there at once; the bytes are not.
+    for (int32_t s = 0; s < 3; ++s) {
+        EXPECT_EQ(beside.sources[s].overview_size, on_spot.sources[s].overview_size) << s;
+        EXPECT_EQ(beside.sources[s].overview_step, on_spot.sources[s].overview_step) << s;
+        EXPECT_TRUE(beside.sources[s].overview.empty()) << s;
+    }
+
+    OVERVIEW_LOADER loader(3);
+    int notices = 0;
+    loader.SetNotify([&] { ++notices; });
+    EXPECT_EQ(loader.RequestMissing(beside), 4);  // every slot with a size, the vanished one too
+    EXPECT_EQ(loader.RequestMissing(beside), 0);  // already under way
+    loader.WaitIdle();
+    EXPECT_EQ(notices, 4);
+    EXPECT_EQ(loader.BatchDone(), 4);
+    EXPECT_EQ(loader.BatchTotal(), 4);
+    EXPECT_EQ(loader.Install(&beside).size(), 4u);
+    // A file that went before it was read has no overview, as a failed read on the spot leaves it.
+    EXPECT_EQ(beside.sources[3].overview_size, 0);
+    EXPECT_TRUE(beside.sources[3].overview.empty());
+    for (int32_t s = 0; s < on_spot.source_count(); ++s) {
+        if (s == 3) continue;
+        SCOPED_TRACE(paths[static_cast<size_t>(s)]);
+        EXPECT_EQ(beside.sources[s].overview_size, on_spot.sources[s].overview_size);
+        EXPECT_EQ(beside.sources[s].overview_step, on_spot.sources[s].overview_step);
+        EXPECT_TRUE(beside.sources[s].overview == on_spot.sources[s].overview);
+    }
+    EXPECT_EQ(loader.RequestMissing(beside), 0);  // nothing waits any more
+}
+
+TEST(OverviewLoader, AReadForASlotThatChangedSinceIsDropped)
+{
+    TempDir dir;
+    const std::string a = WriteWav(dir, "a.wav", 2, 16, 200000);
+    const std::string b = WriteWav(dir, "b.wav", 1, 16, 90000);
+    TRACK_DATA_CLASS model;
+    model.defer_overviews = true;
+    ASSERT_TRUE(model.AppendSource(a.c_str()));
+    OVERVIEW_LOADER loader(1);
+    EXPECT_EQ(loader.RequestMissing(model), 1);
+    loader.WaitIdle();
+    // The row took another file before a's overview was installed.
+    ASSERT_TRUE(model.FillSource(0, b.c_str()));
+    EXPECT_TRUE(loader.Install(&model).empty());
+    EXPECT_TRUE(model.sources[0].overview.empty());
+    EXPECT_EQ(loader.RequestMissing(model), 1);
+    loader.WaitIdle();
+    EXPECT_EQ(loader.Install(&model), std::vector<int32_t>{0});
+    TRACK_DATA_CLASS on_spot;
+    ASSERT_TRUE(on_spot.AppendSource(b.c_str()));
+    EXPECT_TRUE(model.sources[0].overview == on_spot.sources[0].overview);
+    EXPECT_FALSE(model.sources[0].overview.empty());
+}
+
+}  // namespace
