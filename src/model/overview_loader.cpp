@@ -1,14 +1,56 @@
 #include "model/overview_loader.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <new>
+#include <set>
 #include <utility>
 
 #include "model/track_data.h"
 #include "wave/wave_reader.h"
 
+namespace {
+
+// A process forked while a reader held a loader's lock would find it locked for ever (the
+// tests run guarded calls in children): every loader's lock is taken around a fork.
+std::mutex g_loaders_lock;
+std::set<std::mutex*>* g_loader_locks = nullptr;
+
+void LockLoaders()
+{
+    g_loaders_lock.lock();
+    if (g_loader_locks)
+        for (std::mutex* m : *g_loader_locks) m->lock();
+}
+
+void UnlockLoaders()
+{
+    if (g_loader_locks)
+        for (std::mutex* m : *g_loader_locks) m->unlock();
+    g_loaders_lock.unlock();
+}
+
+void Register(std::mutex* m)
+{
+    static const int installed = pthread_atfork(LockLoaders, UnlockLoaders, UnlockLoaders);
+    (void)installed;
+    std::lock_guard<std::mutex> hold(g_loaders_lock);
+    if (!g_loader_locks) g_loader_locks = new std::set<std::mutex*>;
+    g_loader_locks->insert(m);
+}
+
+void Unregister(std::mutex* m)
+{
+    std::lock_guard<std::mutex> hold(g_loaders_lock);
+    if (g_loader_locks) g_loader_locks->erase(m);
+}
+
+}  // namespace
+
 OVERVIEW_LOADER::OVERVIEW_LOADER(int32_t threads)
 {
+    Register(&lock_);
     for (int32_t i = 0; i < std::max(threads, 1); ++i) {
         try {
             threads_.emplace_back([this] { Run(); });
@@ -28,6 +70,7 @@ OVERVIEW_LOADER::~OVERVIEW_LOADER()
     }
     work_.notify_all();
     for (std::thread& t : threads_) t.join();
+    Unregister(&lock_);
 }
 
 void OVERVIEW_LOADER::SetNotify(std::function<void()> notify)
