@@ -145,7 +145,8 @@ protected:
         Main().RefreshPanes();
         g_program.modified = true;
         Main().ShowTitle();  // as after any edit
-        layer_test::Pump();
+        // The source's overview in place, so that its arrival never counts as a change below.
+        WaitForOverviews();
     }
     std::string Now() const { return Snapshot(Main(), Frame()); }
 
