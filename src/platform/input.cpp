@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/test_hooks.h"
@@ -215,17 +216,30 @@ bool ResolveInput(const RAW_INPUT& in, MSG* msg)
         POINT o = WindowScreenOrigin(target);
         POINT in_window{in.screen.x - o.x, in.screen.y - o.y};
         NC_PART part = HitPart(target, in_window);
-        if (part == NC_PART::HSCROLL || part == NC_PART::VSCROLL) {
-            if (in.kind == INPUT_KIND::PRESS && in.button == 1)
-                ScrollGestureBegin(target, part == NC_PART::HSCROLL ? SB_HORZ : SB_VERT, in_window);
-            return false;
+        if (in.kind == INPUT_KIND::WHEEL) {
+            // The wheel turns the window under the pointer, over its bars as well.
+            if (part == NC_PART::NONE)
+                return false;
+        } else {
+            if (part == NC_PART::HSCROLL || part == NC_PART::VSCROLL) {
+                if (in.kind == INPUT_KIND::PRESS && in.button == 1)
+                    ScrollGestureBegin(target, part == NC_PART::HSCROLL ? SB_HORZ : SB_VERT, in_window);
+                return false;
+            }
+            if (part != NC_PART::CLIENT)
+                return false;
+            if (in.kind == INPUT_KIND::MOVE)
+                ApplyCursorOf(target);
         }
-        if (part != NC_PART::CLIENT)
-            return false;
-        if (in.kind == INPUT_KIND::MOVE)
-            ApplyCursorOf(target);
     }
     (void)captured;
+    if (in.kind == INPUT_KIND::WHEEL) {
+        msg->hwnd = target->handle;
+        msg->message = in.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+        msg->wParam = MAKEWPARAM(WORD(MouseKeys(in)), WORD(int16_t(std::clamp(in.wheel, -32768, 32767))));
+        msg->lParam = MAKELPARAM(in.screen.x & 0xFFFF, in.screen.y & 0xFFFF);
+        return true;
+    }
     POINT c = ClientScreenOrigin(target);
     int x = in.screen.x - c.x, y = in.screen.y - c.y;
     msg->hwnd = target->handle;

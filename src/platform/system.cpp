@@ -313,6 +313,20 @@ void MouseRelease(HWND hwnd, int x, int y, int button, MODIFIERS mods)
 {
     QueueMouse(hwnd, x, y, INPUT_KIND::RELEASE, button, mods);
 }
+void MouseWheel(HWND hwnd, int x, int y, int delta, bool horizontal, MODIFIERS mods)
+{
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    RAW_INPUT in;
+    in.kind = INPUT_KIND::WHEEL;
+    in.screen = p;
+    in.wheel = delta;
+    in.horizontal = horizontal;
+    in.shift = mods.shift;
+    in.control = mods.control;
+    in.alt = mods.alt;
+    QueueInput(in);
+}
 void KeyDown(int vk, MODIFIERS mods, bool repeat) { QueueKey(vk, INPUT_KIND::KEY_DOWN, mods, repeat); }
 void KeyUp(int vk, MODIFIERS mods) { QueueKey(vk, INPUT_KIND::KEY_UP, mods, false); }
 

@@ -41,6 +41,9 @@ struct MODIFIERS {
 void MouseMove(HWND hwnd, int x, int y, MODIFIERS mods = {});
 void MousePress(HWND hwnd, int x, int y, int button = 1, MODIFIERS mods = {});
 void MouseRelease(HWND hwnd, int x, int y, int button = 1, MODIFIERS mods = {});
+// A wheel turn at a client point of hwnd: delta in WHEEL_DELTA units (120 a notch, positive away
+// from the user), horizontal for a tilting wheel or a sideways touchpad stroke (positive to the right).
+void MouseWheel(HWND hwnd, int x, int y, int delta, bool horizontal = false, MODIFIERS mods = {});
 void KeyDown(int vk, MODIFIERS mods = {}, bool repeat = false);
 void KeyUp(int vk, MODIFIERS mods = {});
 void SetAsyncKey(int vk, bool down);

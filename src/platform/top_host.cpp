@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "platform/window_internal.h"
 
@@ -108,6 +109,33 @@ void TOP_HOST::mousePressEvent(QMouseEvent* event) { QueueMouse(event, 1); }
 void TOP_HOST::mouseReleaseEvent(QMouseEvent* event) { QueueMouse(event, 2); }
 // The program's classes take no double clicks: the second press is an ordinary press.
 void TOP_HOST::mouseDoubleClickEvent(QMouseEvent* event) { QueueMouse(event, 1); }
+
+void TOP_HOST::wheelEvent(QWheelEvent* event)
+{
+    if (!w_ || (TestMode() && !WindowSystemInput()))
+        return;
+    RAW_INPUT in;
+    in.kind = INPUT_KIND::WHEEL;
+    const QPoint g = event->globalPosition().toPoint();
+    in.screen = POINT{g.x(), g.y()};
+    in.shift = event->modifiers() & Qt::ShiftModifier;
+    in.control = event->modifiers() & Qt::ControlModifier;
+    in.alt = event->modifiers() & Qt::AltModifier;
+    // Touchpads and tilting wheels turn both ways at once: each way is a message of its own.
+    const QPoint turn = event->angleDelta();
+    if (turn.y() != 0) {
+        in.wheel = turn.y();
+        in.horizontal = false;
+        QueueInput(in);
+    }
+    if (turn.x() != 0) {
+        // Qt counts a turn to the left as positive; the message counts to the right.
+        in.wheel = -turn.x();
+        in.horizontal = true;
+        QueueInput(in);
+    }
+    event->accept();
+}
 
 void TOP_HOST::QueueKey(QKeyEvent* event, bool down)
 {

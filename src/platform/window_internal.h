@@ -114,7 +114,7 @@ bool ApplicationReady();  // a QApplication exists
 void EnsureLayer();       // one-time hooks (system colour source, event filter)
 
 // Input, in screen coordinates, queued by the Qt hosts and the test hooks.
-enum class INPUT_KIND { MOVE, PRESS, RELEASE, KEY_DOWN, KEY_UP };
+enum class INPUT_KIND { MOVE, PRESS, RELEASE, KEY_DOWN, KEY_UP, WHEEL };
 struct RAW_INPUT {
     INPUT_KIND kind = INPUT_KIND::MOVE;
     POINT screen;
@@ -122,6 +122,8 @@ struct RAW_INPUT {
     int vk = 0;
     bool repeat = false;
     bool shift = false, control = false, alt = false;
+    int wheel = 0;  // WHEEL: the turn in WHEEL_DELTA units (120 a notch)
+    bool horizontal = false;
 };
 void QueueInput(const RAW_INPUT& input);
 // Turns one raw input into a message (true) or handles it inside the layer (false).

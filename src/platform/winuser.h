@@ -55,6 +55,8 @@ using ATOM = WORD;
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_MOUSEWHEEL 0x020A
+#define WM_MOUSEHWHEEL 0x020E
 #define WM_DROPFILES 0x0233
 #define MM_MCINOTIFY 0x03B9
 #define WM_USER 0x0400
@@ -151,6 +153,12 @@ using ATOM = WORD;
 #define MK_RBUTTON 0x0002
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
+// Wheel messages: the key state in the low word of wParam, the signed turn in the high word (one
+// notch is WHEEL_DELTA; positive away from the user, or to the right), the pointer's screen point
+// in lParam.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wp) (static_cast<SHORT>(HIWORD(wp)))
+#define GET_KEYSTATE_WPARAM(wp) (LOWORD(wp))
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02
 #define VK_BACK 0x08

@@ -71,6 +71,10 @@ private:
     void RunOutputCommand(UINT command);
     void OnSize();
     void Zoom(VIEW_ZOOM zoom);
+    // A wheel turn over the pane (lParam's screen point): rows, three a notch; with Shift, or a
+    // sideways wheel, time by the bar's line steps; with Ctrl, zoom about the pointer's time.
+    // Nothing while the mouse is dragging in the pane.
+    void Wheel(bool horizontal, WPARAM wParam, LPARAM lParam);
     void Activate();
     void ReportPosition(int x, int y);
     bool ToggleHeaderButton(int x, int y);
@@ -93,6 +97,7 @@ private:
     void RemoveClipsOf(int32_t source);
 
     OFF_SCREEN_PICTURE picture;
+    int wheel_rest[2] = {0, 0};  // the turn short of a notch, vertical and sideways
     bool active = false;
     HWND input_window = nullptr;
     VIEW_SCALE view;

@@ -119,6 +119,10 @@ LRESULT CLWindow2::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (output_window) SendMessageA(output_window, WM_KEYDOWN, wParam, lParam);
         return result;
     }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        Wheel(message == WM_MOUSEHWHEEL, wParam, lParam);
+        return 0;
     case WM_HSCROLL:
     case WM_VSCROLL: {
         const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
@@ -264,6 +268,31 @@ void CLWindow2::OnSize()
 {
     UpdateScrollRanges();
     RecreateOffScreen(&picture, window);
+}
+
+void CLWindow2::Wheel(bool horizontal, WPARAM wParam, LPARAM lParam)
+{
+    if (selecting) return;
+    const int notches = WheelNotches(&wheel_rest[horizontal ? 1 : 0], GET_WHEEL_DELTA_WPARAM(wParam));
+    if (notches == 0) return;
+    const WORD keys = GET_KEYSTATE_WPARAM(wParam);
+    if (!horizontal && (keys & MK_CONTROL)) {
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(window, &point);
+        RECT client{};
+        GetClientRect(window, &client);
+        if (!ZoomViewAbout(&view, notches, client.right, point.x)) return;
+        UpdateScrollRanges();
+        RecreateOffScreen(&picture, window);
+        RepaintSources();
+        UpdateZoomMenu(WM_MOUSEWHEEL);
+        return;
+    }
+    // Turned away from the user the wheel goes up, or back in time; sideways to the right, on.
+    const bool in_time = horizontal || (keys & MK_SHIFT);
+    const int64_t rows = in_time ? 0 : -3 * static_cast<int64_t>(notches);
+    const int64_t lines = !in_time ? 0 : horizontal ? notches : -static_cast<int64_t>(notches);
+    if (WheelScrollView(window, &view, g_track_data.source_count(), rows, lines)) RepaintSources();
 }
 
 void CLWindow2::Zoom(VIEW_ZOOM zoom)

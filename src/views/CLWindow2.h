@@ -73,6 +73,10 @@ public:
 private:
     void OnSize();
     void Zoom(VIEW_ZOOM zoom);
+    // A wheel turn over the pane (lParam's screen point): rows, three a notch; with Shift, or a
+    // sideways wheel, time by the bar's line steps; with Ctrl, zoom about the pointer's time.
+    // Nothing while the mouse is dragging in the pane.
+    void Wheel(bool horizontal, WPARAM wParam, LPARAM lParam);
     void Activate();
     void ReportPosition(int x, int y);
     void FollowSelection(int x);
@@ -97,6 +101,7 @@ private:
     bool SelectionSpan(int* xs, int* xe) const;
 
     OFF_SCREEN_PICTURE picture;
+    int wheel_rest[2] = {0, 0};  // the turn short of a notch, vertical and sideways
     bool active = false;
     HWND output_window = nullptr;
     int32_t popup_row = -1;

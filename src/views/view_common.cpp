@@ -205,6 +205,50 @@ bool ScrollView(HWND window, VIEW_SCALE* view, int32_t rows, int bar, WPARAM wPa
     return true;
 }
 
+int WheelNotches(int* rest, int delta)
+{
+    if (!rest) return 0;
+    *rest += delta;
+    const int notches = *rest / WHEEL_DELTA;
+    *rest -= notches * WHEEL_DELTA;
+    return notches;
+}
+
+bool WheelScrollView(HWND window, VIEW_SCALE* view, int32_t rows, int64_t row_move, int64_t line_move)
+{
+    if (!view) return false;
+    bool moved = false;
+    if (row_move != 0 && view->vscroll_step > 0 && rows > 0) {
+        const int32_t top = static_cast<int32_t>(std::clamp<int64_t>(view->top_row + row_move, 0, rows - 1));
+        moved = moved || top != view->top_row;
+        view->top_row = top;
+    }
+    if (line_move != 0 && view->hscroll_ms > 0 && view->length_ms > 0) {
+        const int64_t length = std::min<int64_t>(view->length_ms, std::numeric_limits<int32_t>::max());
+        const int64_t left = std::clamp<int64_t>(view->left_ms + line_move * view->hscroll_ms, 0, length);
+        moved = moved || left != view->left_ms;
+        view->left_ms = static_cast<int32_t>(left);
+    }
+    if (moved) ShowViewPosition(window, *view, rows);
+    return moved;
+}
+
+bool ZoomViewAbout(VIEW_SCALE* view, int notches, int32_t client_right, int x)
+{
+    if (!view || notches == 0 || !(view->scale > 0.0)) return false;
+    x = std::clamp(x, LEFT_MARGIN, std::max(LEFT_MARGIN, static_cast<int>(client_right)));
+    const double at = XToMsExact(x, *view);
+    bool changed = false;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (!ZoomView(view, notches > 0 ? VIEW_ZOOM::IN : VIEW_ZOOM::OUT, client_right)) break;
+        changed = true;
+    }
+    if (!changed) return false;
+    const double left = std::trunc(at - static_cast<double>(x - LEFT_MARGIN) / view->scale);
+    view->left_ms = static_cast<int32_t>(std::clamp<double>(left, 0.0, static_cast<double>(view->length_ms)));
+    return true;
+}
+
 bool ZoomView(VIEW_SCALE* view, VIEW_ZOOM zoom, int32_t client_right)
 {
     if (!view) return false;

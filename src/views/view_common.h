@@ -56,6 +56,15 @@ void ShowViewPosition(HWND window, const VIEW_SCALE& view, int32_t rows);
 // move was accepted; the caller then repaints.
 bool ScrollView(HWND window, VIEW_SCALE* view, int32_t rows, int bar, WPARAM wParam);
 
+// The whole notches in a wheel turn of `delta` (WHEEL_DELTA a notch), carrying what is left of a
+// notch in *rest over to the next turn, so that the small steps of a touchpad add up.
+int WheelNotches(int* rest, int delta);
+
+// The wheel's scrolling: top_row moved by row_move rows and left_ms by line_move of the
+// horizontal bar's line steps (hscroll_ms), each only where its bar scrolls, kept in 0 .. rows - 1
+// and 0 .. length_ms; the thumbs follow. True when the view moved.
+bool WheelScrollView(HWND window, VIEW_SCALE* view, int32_t rows, int64_t row_move, int64_t line_move);
+
 enum class VIEW_ZOOM { IN, OUT, SHOW_ALL };
 // Zoom in doubles the scale while it is below 1.0, zoom out halves it while it is above 1e-6,
 // both only outside show-all. Show-all toggles: back to the saved scale, or, when the view has
@@ -63,6 +72,11 @@ enum class VIEW_ZOOM { IN, OUT, SHOW_ALL };
 // for that (22 pixels or less) would give a scale of 0 or below, so show-all is refused there.
 // left_ms stays. True when the scale changed.
 bool ZoomView(VIEW_SCALE* view, VIEW_ZOOM zoom, int32_t client_right);
+
+// The wheel's zoom: `notches` steps of ZoomView (positive in, negative out) as far as it allows,
+// keeping the time under client x (cut to the data area) under it where left_ms can go there.
+// True when the scale changed; the caller then updates the ranges and repaints.
+bool ZoomViewAbout(VIEW_SCALE* view, int notches, int32_t client_right, int x);
 
 // A view record read from a project file: a zoom that is not a positive finite number would leave
 // the view blank with no way to zoom back, so it becomes the default 0.05; a show-all memory that

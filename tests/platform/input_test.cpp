@@ -73,6 +73,44 @@ TEST_F(InputTest, ClicksDoNotMoveTheFocusAndDisabledWindowsGetNoInput)
     EXPECT_TRUE(Of(top, WM_KEYDOWN).empty());
 }
 
+// The wheel goes to the window under the pointer (not the focus), over its bars too, with the turn,
+// the keys and the screen point; a sideways turn is a message of its own.
+TEST_F(InputTest, WheelTurnsReachTheWindowUnderThePointer)
+{
+    HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND left = Child(top, 0, 0, 100, 100);
+    HWND right = Child(top, 100, 0, 100, 100, WS_CHILD | WS_VISIBLE | WS_VSCROLL);
+    layer_test::Pump();
+    SetFocus(left);
+    struct {
+        const char* label;
+        int x;
+        int delta;
+        bool horizontal;
+        bool control;
+    } const cases[] = {
+        {"a notch away", 30, -WHEEL_DELTA, false, false},
+        {"with Ctrl", 30, 2 * WHEEL_DELTA, false, true},
+        {"sideways", 30, 15, true, false},
+        {"over the scroll bar", 95, WHEEL_DELTA, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        layer_test::ClearMessageLog();
+        layer_test::MouseWheel(right, c.x, 40, c.delta, c.horizontal, {false, c.control, false});
+        layer_test::Pump();
+        const auto got = Of(right, c.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(got[0].wParam), c.delta);
+        EXPECT_EQ((GET_KEYSTATE_WPARAM(got[0].wParam) & MK_CONTROL) != 0, c.control);
+        POINT screen{c.x, 40};
+        ClientToScreen(right, &screen);
+        EXPECT_EQ(GET_X_LPARAM(got[0].lParam), screen.x);
+        EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), screen.y);
+        EXPECT_TRUE(Of(left, WM_MOUSEWHEEL).empty());
+    }
+}
+
 // A pane that polls the keyboard while it handles a press, as the views do (is Ctrl down?), and
 // holds the mouse from the press to the release.
 LRESULT CALLBACK GrabbingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

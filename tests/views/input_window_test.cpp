@@ -434,6 +434,79 @@ TEST_F(InputWindowTest, APressOnTheRulerBandStartsNothing)
     }
 }
 
+// The wheel turns the pane under the pointer: rows three a notch, time with Shift or sideways,
+// zoom about the pointer's time with Ctrl; the thumbs follow every move.
+TEST_F(InputWindowTest, TheWheelScrollsAndZoomsThePaneUnderThePointer)
+{
+    Build();
+    StandardSources();
+    // 200 s on track 0: 10000 px at 0.05 in a 1000 px client; four tracks overflow 250 px.
+    const CLIP_ENTRY clip = MakeClip(0, 0, 0, 200000);
+    ASSERT_TRUE(g_track_data.AddClip(0, &clip));
+    output->UpdateLengthMs();
+    output->UpdateScrollRanges();
+    output->RepaintTracks();
+    VIEW_SCALE& view = *output->View();
+    const int32_t step = view.hscroll_ms;
+    ASSERT_GT(step, 0);
+    HWND out = output->Window();
+    auto wheel = [&](HWND pane, int delta, bool horizontal = false, layer_test::MODIFIERS mods = {}) {
+        layer_test::MouseWheel(pane, 521, 50, delta, horizontal, mods);
+        layer_test::Pump();
+    };
+    auto thumb_shows_left = [&] {
+        int low = 0;
+        int high = 0;
+        GetScrollRange(out, SB_HORZ, &low, &high);
+        return GetScrollPos(out, SB_HORZ) == int(int64_t(high) * view.left_ms / view.length_ms);
+    };
+
+    wheel(out, -WHEEL_DELTA);  // towards the user: down
+    EXPECT_EQ(view.top_row, 3);  // three rows, held at the last track
+    EXPECT_EQ(GetScrollPos(out, SB_VERT), 3);
+    wheel(out, 60);  // half a notch does nothing yet, the next half does
+    EXPECT_EQ(view.top_row, 3);
+    wheel(out, 60);
+    EXPECT_EQ(view.top_row, 0);
+
+    // Time: with Shift away from the user goes back, sideways to the right goes on.
+    wheel(out, -2 * WHEEL_DELTA, false, {true, false, false});
+    EXPECT_EQ(view.left_ms, 2 * step);
+    EXPECT_EQ(view.top_row, 0);
+    EXPECT_TRUE(thumb_shows_left());
+    wheel(out, WHEEL_DELTA, true);
+    EXPECT_EQ(view.left_ms, 3 * step);
+    wheel(out, -10 * WHEEL_DELTA, true);
+    EXPECT_EQ(view.left_ms, 0);  // not before the start
+    EXPECT_TRUE(thumb_shows_left());
+
+    // Ctrl: zoom in about the time under x 521, (521 - 21) / 0.05 = 10000 ms, which stays there:
+    // at 0.1 the view starts at 10000 - 500 / 0.1 = 5000 ms. Out again it goes back to 0.
+    wheel(out, WHEEL_DELTA, false, {false, true, false});
+    EXPECT_DOUBLE_EQ(view.scale, 0.1);
+    EXPECT_EQ(view.left_ms, 5000);
+    EXPECT_TRUE(thumb_shows_left());
+    wheel(out, -WHEEL_DELTA, false, {false, true, false});
+    EXPECT_DOUBLE_EQ(view.scale, 0.05);
+    EXPECT_EQ(view.left_ms, 0);
+
+    // The input pane under the pointer takes the wheel, although the output pane has the focus;
+    // its three rows fit, so only the zoom does something.
+    SetFocus(out);
+    const double input_scale = input->View()->scale;
+    wheel(input->Window(), -WHEEL_DELTA);
+    EXPECT_EQ(input->View()->top_row, 0);
+    wheel(input->Window(), WHEEL_DELTA, false, {false, true, false});
+    EXPECT_DOUBLE_EQ(input->View()->scale, input_scale * 2);
+    EXPECT_DOUBLE_EQ(view.scale, 0.05);
+
+    // Nothing while a selection is being dragged.
+    Press(61, 50);
+    wheel(input->Window(), WHEEL_DELTA, false, {false, true, false});
+    EXPECT_DOUBLE_EQ(input->View()->scale, input_scale * 2);
+    Release(61, 50);
+}
+
 TEST_F(InputWindowTest, RubberBandFollowsThePointerOnTheScreenOnly)
 {
     Build();
