@@ -44,6 +44,26 @@ bool ReadDataBytes(std::FILE* file, const WAVE_LAYOUT& layout, int64_t from, uin
     return std::fread(out, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
 }
 
+// Positioned read of bytes [from, from + count) of the data, past the stream's buffer.
+bool PreadDataBytes(int fd, const WAVE_LAYOUT& layout, int64_t from, uint8_t* out, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, out + done, static_cast<size_t>(count - done),
+                                  static_cast<off_t>(layout.data_offset + from + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// Points closer than a page share the pages a read of every point would bring in anyway, so
+// they are read in long stretches; points further apart are read one frame each, never a
+// whole buffer's worth around each.
+constexpr int64_t DENSE_STRIDE_BYTES = 4096;
+constexpr int64_t STRETCH_BYTES = 65536;
+
 }  // namespace
 
 int32_t ReadWaveInfo(const char* path, PCM_FORMAT* format)
@@ -98,16 +118,35 @@ bool ReadWaveFrames(const char* path, int32_t first_frame, int32_t frame_count, 
     const int64_t places = (room - 1) / frame_size;
     const int64_t stride = static_cast<int64_t>(step) * frame_size;
     const uint8_t silence = SilenceByte(layout.format);
+    const int fd = ::fileno(file.get());
+    // On the stack: a read must not fail for want of memory where it never needed any.
+    uint8_t stretch[STRETCH_BYTES];
     int64_t from = offset;
-    for (int64_t k = 0; k < places; ++k, from += stride) {
+    for (int64_t k = 0; k < places;) {
         uint8_t* place = buffer + k * frame_size;
         if (from >= layout.data_bytes) {
             std::memset(place, silence, static_cast<size_t>((places - k) * frame_size));
             break;
         }
-        const int64_t present = std::min(frame_size, layout.data_bytes - from);
-        if (!ReadDataBytes(file.get(), layout, from, place, present)) return false;
-        std::memset(place + present, silence, static_cast<size_t>(frame_size - present));
+        if (stride > DENSE_STRIDE_BYTES) {
+            const int64_t present = std::min(frame_size, layout.data_bytes - from);
+            if (!PreadDataBytes(fd, layout, from, place, present)) return false;
+            std::memset(place + present, silence, static_cast<size_t>(frame_size - present));
+            ++k;
+            from += stride;
+            continue;
+        }
+        // The points of one stretch: all those whose frames begin inside the data and it.
+        const int64_t fit = std::max<int64_t>((STRETCH_BYTES - frame_size) / stride + 1, 1);
+        const int64_t in_data = (layout.data_bytes - from + stride - 1) / stride;
+        const int64_t n = std::min({fit, places - k, in_data});
+        const int64_t end = std::min(layout.data_bytes, from + (n - 1) * stride + frame_size);
+        if (!PreadDataBytes(fd, layout, from, stretch, end - from)) return false;
+        for (int64_t i = 0; i < n; ++i, ++k, from += stride) {
+            const int64_t present = std::min(frame_size, layout.data_bytes - from);
+            std::memcpy(buffer + k * frame_size, stretch + i * stride, static_cast<size_t>(present));
+            std::memset(buffer + k * frame_size + present, silence, static_cast<size_t>(frame_size - present));
+        }
     }
     return true;
 }

@@ -220,6 +220,44 @@ TEST(ReadWaveFrames, DecimatedPlacesPastTheDataAreSilent)
     EXPECT_EQ(wide[12], 0xEE);
 }
 
+// Points a few bytes apart are read in long stretches, points far apart one by one: either
+// way each place holds its frame's bytes, a cut last frame is filled up with silence, and
+// nothing after the data leaks in.
+TEST(ReadWaveFrames, DecimatedPlacesHoldTheirFramesAtAnyDistance)
+{
+    TempDir dir;
+    const std::string path = dir.file("long.wav");
+    std::vector<uint8_t> data(300001);  // 75000 frames of 4 bytes and one byte of a cut frame
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    WriteFileBytes(path, BuildRiff({{"fmt ", FmtBytes(1, 2, 8000, 16)}, {"data", data},
+                                    {"LIST", std::vector<uint8_t>(64, 0x77)}}));
+    const struct {
+        int32_t first;
+        int32_t step;
+        int32_t buffer_bytes;
+    } rows[] = {
+        {0, 2, 100001},      // 8 bytes apart, many stretches
+        {5, 1024, 1000},     // 4096 bytes apart: still one stretch for several
+        {3, 1025, 400},      // just over a page: one read a point
+        {0, 9000, 100},      // far apart, places past the data
+        {0, 25000, 17},      // the cut frame's byte, then silence
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("step " + std::to_string(row.step));
+        std::vector<uint8_t> buffer(static_cast<size_t>(row.buffer_bytes), 0xEE);
+        ASSERT_TRUE(ReadWaveFrames(path.c_str(), row.first, 75001, buffer.data(), row.buffer_bytes, row.step));
+        const size_t places = static_cast<size_t>((row.buffer_bytes - 1) / 4);
+        for (size_t k = 0; k < places; ++k) {
+            for (size_t b = 0; b < 4; ++b) {
+                const size_t at = (static_cast<size_t>(row.first) + k * static_cast<size_t>(row.step)) * 4 + b;
+                const uint8_t want = at < data.size() ? data[at] : 0;
+                ASSERT_EQ(buffer[k * 4 + b], want) << "place " << k << " byte " << b;
+            }
+        }
+        for (size_t i = places * 4; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 0xEE);
+    }
+}
+
 TEST(ReadWaveFrames, ContiguousReadsStopAtDataCountAndBuffer)
 {
     TempDir dir;
