@@ -41,6 +41,7 @@ TEST_F(ToolkitTest, ChooserTextsAndTheirQuestionsAreJapanese)
         {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given."},
         {"QFileSystemModel", "Date Modified"},
         {"QAbstractFileIconProvider", "Folder"},
+        {"QColorDialog", "&Basic colors"},
         {"QPlatformTheme", "&Yes"},
         {"QPlatformTheme", "Cancel"},
     };
