@@ -11,10 +11,11 @@ namespace {
 
 constexpr char NAME[] = "de_DE.UTF-8";
 
-// The folder the locale was built into, once per process; empty when building failed.
+// The folder the locale was built into, once per process; empty when building failed. Never
+// destroyed: the exit handler that removes the folder runs after static objects are gone.
 const std::string& LocaleFolder()
 {
-    static const std::string folder = [] {
+    static const std::string& folder = *new std::string([] {
         char pattern[] = "/tmp/comma-locale-XXXXXX";
         if (!mkdtemp(pattern)) return std::string();
         const std::string dir = pattern;
@@ -27,7 +28,7 @@ const std::string& LocaleFolder()
         const int status = std::system(command.c_str());
         if (status == -1 || !std::filesystem::exists(dir + "/" + NAME)) return std::string();
         return dir;
-    }();
+    }());
     return folder;
 }
 
