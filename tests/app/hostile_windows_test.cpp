@@ -491,3 +491,34 @@ TEST_F(HostileWindowsTest, RendersWhoseOutputCannotBeWrittenBeepAndTheSettingsFi
     g_program.modified = false;
     CloseAndEnd();
 }
+
+// F4 with the open project's own file, under any name for it: refused with the beep and the
+// reason, and the project stays byte for byte.
+TEST_F(HostileWindowsTest, TheOutputDialogNeverWritesOverTheOpenProject)
+{
+    StartWithProject();
+    const std::string project = dir.file("song.sbp");
+    layer_test::AnswerFileChooser(project);
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    ASSERT_EQ(g_program.project_path, project);
+    const Bytes saved = ReadFileBytes(project);
+    ASSERT_EQ(::symlink(project.c_str(), dir.file("link.sbp").c_str()), 0);
+    for (const std::string& typed : {project, dir.path() + "/./song.sbp", dir.file("link.sbp")}) {
+        SCOPED_TRACE(typed);
+        const int beeps = layer_test::BeepCount();
+        layer_test::OnDialog(DIALOG_OUTPUT, [&](layer_test::DIALOG_SCRIPT& s) {
+            s.SetText(IDC_OUTPUT_FILE, typed);
+            s.Click(IDC_OUTPUT_START);
+            s.Pump();
+            EXPECT_TRUE(IsWindowEnabled(s.Item(IDC_OUTPUT_START)));
+            s.Click(IDOK);
+        });
+        SendMessageA(Frame(), WM_COMMAND, ID_FILE_OUTPUT, 0);
+        layer_test::Pump();
+        EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
+        EXPECT_EQ(layer_test::StatusText(), "開いているﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙには出力できません");
+        EXPECT_EQ(ReadFileBytes(project), saved);
+    }
+    g_program.modified = false;
+    CloseAndEnd();
+}
