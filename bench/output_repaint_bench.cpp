@@ -1,7 +1,7 @@
-// Times one full repaint of the output window at 1920 x 1080: 15 tracks of 50 clips each, cut
-// from 10-minute sources (44100 Hz, 16-bit stereo, overviews of 100000 bytes as the default
-// settings give them), drawn into the off-screen picture and copied onto the window. It runs on
-// Qt's offscreen platform, one thread.
+// Times one full repaint of the output window at 1920 x 1080: 15 tracks of clips from 10-minute
+// sources (44100 Hz, 16-bit stereo, overviews of 100000 bytes as the default settings give them),
+// drawn into the off-screen picture and copied onto the window: 50 cuts of 12 s a track, then 1,
+// 20 and 50 whole ten-minute clips a track. It runs on Qt's offscreen platform, one thread.
 //
 //   output_repaint_bench [--runs K]
 //
@@ -22,6 +22,7 @@
 
 #include "app/program_globals.h"
 #include "model/conversions.h"
+#include "model/view_scale.h"
 #include "platform/resources.h"
 #include "platform/test_hooks.h"
 #include "platform/windows.h"
@@ -69,6 +70,7 @@ WAVE_ENTRY TenMinuteSource(int index)
             source.overview[k * 4 + c * 2 + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
         }
     }
+    source.overview_serial = NextOverviewSerial();  // as a read overview has
     return source;
 }
 
@@ -93,8 +95,8 @@ void FitClient(HWND window)
     }
 }
 
-// Milliseconds per repaint: the best and the median of `runs`.
-void TimeRepaints(const char* label, CLWindow1& output, int runs)
+// Milliseconds per repaint: the best and the median of `runs`; returns the best.
+double TimeRepaints(const char* label, CLWindow1& output, int runs)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -109,6 +111,7 @@ void TimeRepaints(const char* label, CLWindow1& output, int runs)
     std::printf("%-28s client %ldx%ld  scale %.6f px/ms  best %.2f ms  median %.2f ms  (%d runs)\n", label,
                 static_cast<long>(client.right), static_cast<long>(client.bottom), output.View()->scale, ms.front(),
                 ms[ms.size() / 2], runs);
+    return ms.front();
 }
 
 }  // namespace
@@ -141,31 +144,49 @@ int main(int argc, char** argv)
     SetFrameWindow(frame);
     auto output = std::make_unique<CLWindow1>(frame);
 
-    // Each track cuts its own source into 50 consecutive clips of 12 s, back to back.
-    const uint32_t clip_frames = RATE * SOURCE_SECONDS / CLIPS_PER_TRACK;
-    const int32_t clip_ms = SamplesToMs(clip_frames, RATE);
-    for (int t = 0; t < TRACKS; ++t) {
-        g_track_data.sources.push_back(TenMinuteSource(t));
-        for (int c = 0; c < CLIPS_PER_TRACK; ++c) {
-            CLIP_ENTRY clip;
-            clip.source = t;
-            clip.first_frame = static_cast<int32_t>(clip_frames * c);
-            clip.length = clip_frames;
-            clip.pos_ms = clip_ms * c + 1;
-            g_track_data.AddClip(t, &clip);
+    for (int t = 0; t < TRACKS; ++t) g_track_data.sources.push_back(TenMinuteSource(t));
+    // First each track's source cut into 50 consecutive clips of 12 s, back to back; then 1, 20
+    // and 50 whole ten-minute clips a track, back to back, the show-all view drawing every one.
+    struct LAYOUT {
+        const char* label;
+        int clips;
+        bool whole;
+    } layouts[] = {{"50 cuts of 12 s", CLIPS_PER_TRACK, false},
+                   {"1 ten-minute clip", 1, true},
+                   {"20 ten-minute clips", 20, true},
+                   {"50 ten-minute clips", 50, true}};
+    double show_all_50 = 0.0;
+    for (const LAYOUT& layout : layouts) {
+        const uint32_t source_frames = RATE * SOURCE_SECONDS;
+        const uint32_t clip_frames = layout.whole ? source_frames : source_frames / layout.clips;
+        const int32_t clip_ms = SamplesToMs(clip_frames, RATE);
+        for (int t = 0; t < TRACKS; ++t) {
+            g_track_data.tracks[t].clips.clear();
+            for (int c = 0; c < layout.clips; ++c) {
+                CLIP_ENTRY clip;
+                clip.source = t;
+                clip.first_frame = layout.whole ? 0 : static_cast<int32_t>(clip_frames * c);
+                clip.length = clip_frames;
+                clip.pos_ms = (clip_ms + 1) * c + 1;
+                g_track_data.AddClip(t, &clip);
+            }
         }
+        g_track_data.sel_track = 3;
+        g_track_data.sel_clip = 0;
+        ResetViewScale(output->View());
+        output->UpdateLengthMs();
+        output->UpdateScrollRanges();
+        FitClient(output->Window());
+        layer_test::Pump();
+        std::printf("%s a track, %d tracks:\n", layout.label, TRACKS);
+        TimeRepaints("  default zoom", *output, runs);
+        SendMessageA(output->Window(), WM_COMMAND, ID_VIEW_OUTPUT_SHOW_ALL, 0);
+        FitClient(output->Window());
+        layer_test::Pump();
+        const double best = TimeRepaints("  whole project shown", *output, runs);
+        if (layout.whole && layout.clips == 50) show_all_50 = best;
     }
-    g_track_data.sel_track = 3;
-    g_track_data.sel_clip = 1;
-    output->UpdateLengthMs();
-    FitClient(output->Window());
-    layer_test::Pump();
-
-    TimeRepaints("default zoom", *output, runs);
-    SendMessageA(output->Window(), WM_COMMAND, ID_VIEW_OUTPUT_SHOW_ALL, 0);
-    FitClient(output->Window());
-    layer_test::Pump();
-    TimeRepaints("whole project shown", *output, runs);
+    std::printf("show-all repaint of %d x 50 ten-minute clips: %.2f ms (goal: at most 16 ms)\n", TRACKS, show_all_50);
 
     output.reset();
     DestroyWindow(frame);

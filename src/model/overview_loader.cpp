@@ -135,6 +135,7 @@ std::vector<int32_t> OVERVIEW_LOADER::Install(TRACK_DATA_CLASS* model)
         }
         if (r.ok) {
             entry.overview = std::move(r.bytes);
+            entry.overview_serial = NextOverviewSerial();
         } else {
             entry.overview_size = 0;  // as a read on the spot leaves a slot whose file cannot be read
         }

@@ -49,4 +49,7 @@ struct WAVE_ENTRY {
     int32_t overview_step = 0;  // source frames per overview frame
     int32_t overview_size = 0;  // bytes
     std::vector<uint8_t> overview;  // empty when there is none
+    // Names the bytes in overview, new each time they are read (NextOverviewSerial), so that a
+    // painter may keep what it worked out from them; 0: not named, nothing may be kept. Not saved.
+    uint64_t overview_serial = 0;
 };

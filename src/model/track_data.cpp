@@ -1,6 +1,7 @@
 #include "model/track_data.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -51,6 +52,7 @@ bool BuildEntryOverview(WAVE_ENTRY& entry, int32_t target_bytes, bool defer = fa
     if (opens &&
         ReadWaveFrames(entry.path.c_str(), 0, entry.frame_count, buffer.data(), size, step)) {
         entry.overview = std::move(buffer);
+        entry.overview_serial = NextOverviewSerial();
         return true;
     }
     entry.overview_size = 0;
@@ -101,6 +103,12 @@ int32_t TrackEnd(const TRACK_ENTRY& track, const std::vector<WAVE_ENTRY>& source
 }
 
 }  // namespace
+
+uint64_t NextOverviewSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 TRACK_DATA_CLASS::TRACK_DATA_CLASS() { ResetProject(); }
 

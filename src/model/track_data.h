@@ -19,6 +19,9 @@ public:
     KEPT* kept = nullptr;
 };
 
+// A number never handed out before in this process, for WAVE_ENTRY::overview_serial.
+uint64_t NextOverviewSerial();
+
 class TRACK_DATA_CLASS {
 public:
     TRACK_DATA_CLASS();

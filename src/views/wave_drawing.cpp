@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 #include <limits>
+#include <list>
+#include <memory>
+#include <vector>
 
 #include "model/conversions.h"
 #include "model/track_data.h"
@@ -99,6 +102,89 @@ private:
     int column_ = std::numeric_limits<int>::min();
     uint64_t drawn_ = 0;
 };
+
+// The points a run of an overview's frames sets in one column, as POINT_SETTER's bits: frame f's
+// own bits at the bottom, then the union of each aligned pair, of each aligned four and so on, so
+// that the union over any run of frames is a handful of look-ups. Channel 0 in the upper band,
+// the others in the lower one; a swapped track exchanges the halves.
+class COLUMN_MASKS {
+public:
+    COLUMN_MASKS(const WAVE_ENTRY& slot, int bits, int channels, bool is_float, const AMPLITUDE_TABLES& amplitudes)
+    {
+        const int64_t frame_bytes = static_cast<int64_t>(bits / 8) * channels;
+        const int64_t size = std::min<int64_t>(slot.overview_size, static_cast<int64_t>(slot.overview.size()));
+        const int64_t frames = frame_bytes > 0 ? size / frame_bytes : 0;
+        std::vector<uint64_t> level(static_cast<size_t>(frames));
+        for (int64_t f = 0; f < frames; ++f) {
+            const uint8_t* frame = slot.overview.data() + f * frame_bytes;
+            uint64_t mask = 0;
+            for (int c = 0; c < channels; ++c)
+                mask |= uint64_t(1) << ((c == 0 ? 0 : 32) + amplitudes.Amplitude(frame + c * (bits / 8), bits, is_float) +
+                                        AMPLITUDE_HALF_RANGE);
+            level[static_cast<size_t>(f)] = mask;
+        }
+        levels_.push_back(std::move(level));
+        while (levels_.back().size() > 1) {
+            const std::vector<uint64_t>& below = levels_.back();
+            std::vector<uint64_t> above((below.size() + 1) / 2);
+            for (size_t i = 0; i < above.size(); ++i)
+                above[i] = below[2 * i] | (2 * i + 1 < below.size() ? below[2 * i + 1] : 0);
+            levels_.push_back(std::move(above));
+        }
+    }
+    // The union over frames a .. b - 1 (within the overview).
+    uint64_t Union(int64_t a, int64_t b) const
+    {
+        uint64_t mask = 0;
+        for (size_t level = 0; a < b && level < levels_.size(); ++level, a >>= 1, b >>= 1) {
+            const std::vector<uint64_t>& masks = levels_[level];
+            if (a & 1) mask |= masks[static_cast<size_t>(a++)];
+            if (b & 1) mask |= masks[static_cast<size_t>(--b)];
+        }
+        return mask;
+    }
+    size_t Bytes() const
+    {
+        size_t bytes = 0;
+        for (const std::vector<uint64_t>& level : levels_) bytes += level.size() * sizeof(uint64_t);
+        return bytes;
+    }
+
+private:
+    std::vector<std::vector<uint64_t>> levels_;
+};
+
+// Column masks of the overviews drawn lately, by the serial of their bytes; the oldest go once
+// they hold more than this many bytes.
+constexpr size_t COLUMN_MASK_BUDGET = 64 << 20;
+
+const COLUMN_MASKS* MasksFor(const WAVE_ENTRY& slot, int bits, int channels, bool is_float)
+{
+    struct KEPT {
+        uint64_t serial;
+        int bits;
+        int channels;
+        bool is_float;
+        std::unique_ptr<COLUMN_MASKS> masks;
+    };
+    static std::list<KEPT> kept;  // the window's thread only; the latest first
+    static size_t kept_bytes = 0;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->serial == slot.overview_serial && it->bits == bits && it->channels == channels &&
+            it->is_float == is_float) {
+            kept.splice(kept.begin(), kept, it);
+            return kept.front().masks.get();
+        }
+    }
+    auto masks = std::make_unique<COLUMN_MASKS>(slot, bits, channels, is_float, Amplitudes());
+    kept_bytes += masks->Bytes();
+    kept.push_front(KEPT{slot.overview_serial, bits, channels, is_float, std::move(masks)});
+    while (kept_bytes > COLUMN_MASK_BUDGET && kept.size() > 1) {
+        kept_bytes -= kept.back().masks->Bytes();
+        kept.pop_back();
+    }
+    return kept.front().masks.get();
+}
 
 }  // namespace
 
@@ -205,6 +291,83 @@ void DrawClipWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t track, int32_t 
     }
 
     const AMPLITUDE_TABLES& amplitudes = Amplitudes();
+
+    // Zoomed out, many frames share a column: each column's points come from the union of its
+    // frames' masks instead of from every frame. The same frames as the walk below: those whose
+    // bytes end inside the cache and whose offset is not beyond s1 x frame_bytes / step.
+    const int64_t size = std::min<int64_t>(slot.overview_size, static_cast<int64_t>(slot.overview.size()));
+    const int64_t walk_end = std::min(size > frame_bytes ? (size - frame_bytes - 1) / frame_bytes + 1 : 0,
+                                      s1 * frame_bytes / step / frame_bytes + 1);
+    const int64_t columns = std::max<int64_t>(static_cast<int64_t>(x_to) - x_from, 1);
+    if (slot.overview_serial != 0 && walk_end - (first + lo) > 4 * columns) {
+        const COLUMN_MASKS* masks = MasksFor(slot, bits, channels, is_float);
+        HBRUSH brush = CreateSolidBrush(colour);
+        int64_t k = lo;
+        while (first + k < walk_end) {
+            const double x = frame_x(k);
+            if (x >= x_to) break;
+            // The frames of this column end at the first frame further right: guessed from the
+            // column's time, then found exactly from the guess outwards (frame_x decides, never
+            // the guess).
+            const int64_t end = walk_end - first;
+            const double guess_ms = (x + 1.0 - start_x) / scale;
+            const double guess_frames = guess_ms * static_cast<double>(rate) / 1000.0 / static_cast<double>(step);
+            int64_t guess = guess_frames > 0.0 && guess_frames < static_cast<double>(end)
+                                ? static_cast<int64_t>(guess_frames)
+                                : (guess_frames >= static_cast<double>(end) ? end : k + 1);
+            guess = std::min(std::max(guess, k + 1), end);
+            int64_t below = k;     // frame_x(below) <= x
+            int64_t above = end;   // frame_x(above) > x, or the end
+            if (guess < end && frame_x(guess) <= x) {
+                below = guess;
+                for (int64_t reach = 1; below + reach < end; reach *= 2) {
+                    if (frame_x(below + reach) > x) {
+                        above = below + reach;
+                        break;
+                    }
+                    below += reach;
+                }
+            } else {
+                above = guess;
+                for (int64_t reach = 1; above - reach > k; reach *= 2) {
+                    if (frame_x(above - reach) <= x) {
+                        below = above - reach;
+                        break;
+                    }
+                    above -= reach;
+                }
+            }
+            while (above - below > 1) {
+                const int64_t mid = below + (above - below) / 2;
+                if (frame_x(mid) <= x)
+                    below = mid;
+                else
+                    above = mid;
+            }
+            if (x > x_from) {
+                uint64_t mask = masks->Union(first + k, first + above);
+                if (swap) mask = (mask << 32) | (mask >> 32);
+                // Each run of neighbouring points of a band is one fill, the same pixels as
+                // setting them one by one.
+                for (int band = 0; band < 2; ++band) {
+                    uint32_t bits_left = static_cast<uint32_t>(mask >> (band * 32));
+                    const int centre = top + (band == 0 ? UPPER_BAND_CENTRE : LOWER_BAND_CENTRE) - AMPLITUDE_HALF_RANGE;
+                    while (bits_left != 0) {
+                        const int from = __builtin_ctz(bits_left);
+                        const uint32_t shifted = bits_left >> from;
+                        const int run = shifted == 0xFFFFFFFFu ? 32 - from : __builtin_ctz(~shifted);
+                        const RECT cells{static_cast<LONG>(x), centre + from, static_cast<LONG>(x) + 1, centre + from + run};
+                        FillRect(dc, &cells, brush);
+                        bits_left &= run + from >= 32 ? 0u : ~((1u << (run + from)) - 1u);
+                    }
+                }
+            }
+            k = above;
+        }
+        DeleteObject(brush);
+        return;
+    }
+
     POINT_SETTER points(dc, top, colour);
     int64_t k = lo;
     WalkOverview(slot, frame_bytes, first + lo, s1, [&](int64_t, const uint8_t* frame) {

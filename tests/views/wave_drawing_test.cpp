@@ -177,6 +177,65 @@ TEST_F(WaveDrawingTest, ScrolledClipWaveMovesWithTheRuler)
     }
 }
 
+// Zoomed out, a clip's columns come from masks worked out once per overview (a slot whose
+// overview is named by a serial); the picture is the one walking every frame draws (serial 0).
+TEST_F(WaveDrawingTest, ZoomedOutClipWaveFromColumnMasksIsThePictureOfEveryFrame)
+{
+    uint32_t seed = 777;
+    auto noise = [&](int bits) {
+        seed = seed * 1103515245u + 12345u;
+        const int32_t r = static_cast<int32_t>((seed >> 8) & 0xFFFF);
+        return bits == 8 ? (r & 0xFF) : r - 32768;
+    };
+    struct {
+        const char* label;
+        uint16_t channels;
+        uint16_t bits;
+        double scale;
+        int32_t left_ms;
+        int32_t pos_ms;
+        int32_t first_frame;
+        uint32_t length;
+        bool swap;
+        int x_from;
+        int x_to;
+    } const cases[] = {
+        {"16-bit stereo, whole source", 2, 16, 0.0009, 0, 0, 0, 400000, false, 21, 400},
+        {"16-bit stereo swapped", 2, 16, 0.0009, 0, 30, 0, 400000, true, 21, 400},
+        {"8-bit mono, a cut clip", 1, 8, 0.0021, 0, 700, 13337, 250000, false, 21, 400},
+        {"scrolled into the clip", 2, 16, 0.004, 31000, 1000, 500, 390000, false, 21, 380},
+        {"a few frames a column", 2, 16, 0.03, 0, 0, 0, 400000, false, 21, 400},
+        {"narrow window of the clip", 1, 16, 0.0007, 0, 0, 0, 400000, false, 30, 51},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<int32_t> cache;
+        for (int i = 0; i < 20000 * c.channels; ++i) cache.push_back(noise(c.bits));
+        // 20 source frames a cache frame, 8000 Hz: 400000 frames, 50 s.
+        TRACK_DATA_CLASS model;
+        model.sources.push_back(MakeSource(c.channels, c.bits, 8000, 20, 400000, cache));
+        model.tracks.resize(1);
+        model.tracks[0].swap = c.swap ? 1 : 0;
+        model.tracks[0].clips.push_back(MakeClip(0, c.pos_ms, c.first_frame, c.length));
+        const VIEW_SCALE view = View(c.left_ms, c.scale);
+        PCM_FORMAT format;
+        ASSERT_TRUE(GetClipFormat(model, 0, 0, &format));
+        const RECT band{0, 0, 400, 100};
+
+        VIEW_CANVAS walked(400, 100, WHITE);
+        DrawClipWave(walked.dc(), model, 0, 0, &view, &band, &format, c.x_from, c.x_to, INK);
+        model.sources[0].overview_serial = NextOverviewSerial();
+        VIEW_CANVAS masked(400, 100, WHITE);
+        DrawClipWave(masked.dc(), model, 0, 0, &view, &band, &format, c.x_from, c.x_to, INK);
+        // Twice: the second time from the masks kept.
+        VIEW_CANVAS again(400, 100, WHITE);
+        DrawClipWave(again.dc(), model, 0, 0, &view, &band, &format, c.x_from, c.x_to, INK);
+        EXPECT_FALSE(walked.PointsOf(INK).empty());
+        EXPECT_TRUE(masked.Pixels() == walked.Pixels());
+        EXPECT_TRUE(again.Pixels() == walked.Pixels());
+    }
+}
+
 TEST_F(WaveDrawingTest, SourceWaveFollowsTheViewAndStopsAtTheRectangle)
 {
     struct {
