@@ -48,6 +48,14 @@ public:
         (void)x1;
         return nullptr;
     }
+    // Points x0 <= x < x0 + n of row y (n >= 1, returned, x0 + n <= x1) that are alike: all clipped
+    // away (*pixels null) or all lying one after the other in one surface row (*pixels the first
+    // one's). The default takes one point at a time. Callers pass x0 < x1, inside the extent.
+    virtual int Run(int y, int x0, int x1, uint32_t** pixels) {
+        (void)x1;
+        *pixels = PixelAt(x0, y);
+        return 1;
+    }
     // Optional fastest path: when the visible points of the whole extent are exactly one rectangle
     // of one buffer, that view (PixelAt(x, y) == View()->At(x, y) there and null elsewhere); else
     // null. Drawing calls ask once per call, since anything done to the surface in between may move

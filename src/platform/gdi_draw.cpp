@@ -80,8 +80,12 @@ void PaintRow(DC_PIXELS& pixels, int64_t y, SPAN span, uint32_t pixel, int rop) 
         MixRun(row, x1 - x0, pixel, rop);
         return;
     }
-    for (int x = x0; x < x1; ++x) {
-        if (uint32_t* p = pixels.At(x, row_y)) *p = Mix(rop, pixel, *p);
+    // Across children or covered parts: run by run, each wholly clipped or in one surface.
+    for (int x = x0; x < x1;) {
+        uint32_t* p = nullptr;
+        const int n = std::max(pixels.Run(row_y, x, x1, &p), 1);
+        if (p) MixRun(p, n, pixel, rop);
+        x += n;
     }
 }
 

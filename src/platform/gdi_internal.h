@@ -83,6 +83,12 @@ public:
     }
     // Pixels x0 <= x < x1 of row y (inside the extent, x0 < x1) when they all lie in one run of one
     // buffer, else null.
+    // A run of alike points from (x0, y), as DC_TARGET::Run.
+    int Run(int y, int x0, int x1, uint32_t** pixels) {
+        if (!view_) return target_.Run(y, x0, x1, pixels);
+        *pixels = At(x0, y);
+        return 1;
+    }
     uint32_t* Row(int y, int x0, int x1) {
         if (!view_) return target_.Row(y, x0, x1);
         const RECT& v = view_->visible;

@@ -2,6 +2,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/dc_target.h"
 #include "platform/top_host.h"
@@ -135,6 +138,53 @@ public:
         return reinterpret_cast<uint32_t*>(w->surface.scanLine(wy)) + wx0;
     }
 
+    // Between two window edges (of any window of the tree, the DC's clip and extent) nothing
+    // changes along a row: every point there is clipped, or lies next to the last in one surface.
+    int Run(int y, int x0, int x1, uint32_t** pixels) override
+    {
+        *pixels = PixelAt(x0, y);
+        WND* w = FromHandle(hwnd_);
+        if (!w)
+            return x1 - x0;
+        int end = x1;
+        auto edge = [&](int64_t device_x) {
+            if (device_x > x0 && device_x < end)
+                end = static_cast<int>(device_x);
+        };
+        if (has_clip_) {
+            edge(clip_.left);
+            edge(clip_.right);
+        }
+        // Device point to the top-level window's coordinates.
+        RECT c = ClientRectInWindow(w);
+        int64_t tx = whole_ ? 0 : c.left, ty = whole_ ? 0 : c.top;
+        edge(c.left - tx);
+        edge(c.right - tx);
+        WND* top = w;
+        for (; top->parent; top = top->parent) {
+            RECT pc = ClientRectInWindow(top->parent);
+            tx += top->x + pc.left;
+            ty += top->y + pc.top;
+        }
+        const int64_t row = y + ty;
+        // Every window whose rectangle crosses the row gives its edges and its client's.
+        std::vector<std::pair<const WND*, std::pair<int64_t, int64_t>>> stack{{top, {0, 0}}};
+        while (!stack.empty()) {
+            const WND* a = stack.back().first;
+            const int64_t ax = stack.back().second.first, ay = stack.back().second.second;
+            stack.pop_back();
+            // Hidden ones too: an extra edge only makes a run shorter.
+            if (row < ay || row >= ay + a->h)
+                continue;
+            RECT ac = ClientRectInWindow(a);
+            for (int64_t e : {ax, ax + a->w, ax + ac.left, ax + ac.right})
+                edge(e - tx);
+            for (const WND* ch : a->children)
+                stack.push_back({ch, {ax + ac.left + ch->x, ay + ac.top + ch->y}});
+        }
+        return end - x0;
+    }
+
     // One rectangle of the window's own surface when nothing inside the DC's area is covered: no
     // visible child in it, no later sibling over it at any level. Then every point PixelAt would
     // find lies in that surface, and the ancestors' client areas just cut the area down.
@@ -222,10 +272,16 @@ QImage& ScreenScratch()
 
 void ComposeRec(QPainter& p, WND* w, int dx, int dy, const QRect& clip)
 {
-    p.setClipRect(clip);
-    p.drawImage(dx, dy, w->surface);
     RECT c = ClientRectInWindow(w);
     QRect client_clip = clip.intersected(QRect(dx + c.left, dy + c.top, c.right - c.left, c.bottom - c.top));
+    // The window's own pixels only where no visible child is drawn over them afterwards: on a big
+    // frame, copying every layer whole would cost several times the screen.
+    QRegion own(clip);
+    for (WND* ch : w->children)
+        if (ch->visible && !client_clip.isEmpty())
+            own -= QRegion(client_clip.intersected(QRect(dx + c.left + ch->x, dy + c.top + ch->y, ch->w, ch->h)));
+    for (const QRect& r : own)
+        p.drawImage(r.topLeft(), w->surface, r.translated(-dx, -dy));
     if (client_clip.isEmpty())
         return;
     for (WND* ch : w->children) {
@@ -244,16 +300,45 @@ void ResizeSurface(WND* w)
 {
     if (w->surface.width() == w->w && w->surface.height() == w->h)
         return;
-    QImage next;
-    if (w->w > 0 && w->h > 0) {
-        next = QImage(w->w, w->h, QImage::Format_RGB32);
-        next.fill(PixelOfColor(SysColor(COLOR_BTNFACE)));
-        if (!w->surface.isNull()) {
-            QPainter p(&next);
-            p.drawImage(0, 0, w->surface);
+    if (w->w <= 0 || w->h <= 0) {
+        w->surface = QImage();
+        return;
+    }
+    const int old_w = w->surface.isNull() ? 0 : w->surface.width();
+    const int old_h = w->surface.isNull() ? 0 : w->surface.height();
+    const uint32_t face = PixelOfColor(SysColor(COLOR_BTNFACE));
+    QImage& store = w->surface_store;
+    if (store.isNull() || store.width() < w->w || store.height() < w->h) {
+        // A quarter more than asked, so the next steps of a resize fit.
+        const int cap_w = std::max(w->w, std::min(w->w + w->w / 4 + 32, 32767));
+        const int cap_h = std::max(w->h, std::min(w->h + w->h / 4 + 32, 32767));
+        QImage next(std::max(cap_w, store.isNull() ? 0 : store.width()), std::max(cap_h, store.isNull() ? 0 : store.height()),
+                    QImage::Format_RGB32);
+        if (next.isNull()) {
+            w->surface = QImage();
+            return;
+        }
+        next.fill(face);
+        // What the window showed stays where it was.
+        for (int y = 0; y < old_h; ++y)
+            std::memcpy(next.scanLine(y), w->surface.constScanLine(y), size_t(old_w) * 4);
+        w->surface = QImage();
+        store = next;
+    } else {
+        // A copy of the surface taken elsewhere may have made it detach from its room.
+        if (!w->surface.isNull() && w->surface.constBits() != store.constBits())
+            for (int y = 0; y < old_h; ++y)
+                std::memcpy(store.scanLine(y), w->surface.constScanLine(y), size_t(old_w) * 4);
+        // Uncovered parts of the room take the face colour, as a new surface would.
+        for (int y = 0; y < w->h; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(store.scanLine(y));
+            if (y >= old_h)
+                std::fill(row, row + w->w, face);
+            else if (w->w > old_w)
+                std::fill(row + old_w, row + w->w, face);
         }
     }
-    w->surface = next;
+    w->surface = QImage(store.bits(), w->w, w->h, store.bytesPerLine(), QImage::Format_RGB32);
 }
 
 void DrawNonClient(WND* w)
@@ -305,6 +390,24 @@ void ComposeInto(WND* w, QImage* out, int dx, int dy)
         return;
     QPainter p(out);
     ComposeRec(p, w, dx, dy, QRect(dx, dy, w->w, w->h).intersected(out->rect()));
+}
+
+void PaintTopLevel(WND* w, QPainter& painter, const QRect& area)
+{
+    const QRect inside = area.intersected(QRect(0, 0, w->w, w->h));
+    if (inside != area) {
+        // Parts the layer has not caught up with yet (the Qt window was made larger first): the
+        // face colour, never black.
+        const QColor face = QColor::fromRgb(PixelOfColor(SysColor(COLOR_BTNFACE)));
+        const QRegion rest = QRegion(area).subtracted(QRegion(inside));
+        for (const QRect& r : rest)
+            painter.fillRect(r, face);
+    }
+    if (inside.isEmpty() || w->surface.isNull())
+        return;
+    painter.save();
+    ComposeRec(painter, w, 0, 0, inside);
+    painter.restore();
 }
 
 WND* FindWindowToPaint()

@@ -2,6 +2,7 @@
 // that act like a user or a window manager.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QWindow>
@@ -361,6 +362,23 @@ QImage Grab(HWND hwnd)
     out.fill(Qt::black);
     ComposeInto(w, &out, -c.left, -c.top);
     return out;
+}
+
+void PaintAsShown(HWND hwnd, QImage* into)
+{
+    WND* w = FromHandle(hwnd);
+    if (!w || !into)
+        return;
+    // Room kept across sizes, as a window system keeps a window's picture.
+    static QImage room;
+    const int width = std::max(1, w->w), height = std::max(1, w->h);
+    if (room.width() < width || room.height() < height)
+        room = QImage(std::max(room.width(), width + width / 4), std::max(room.height(), height + height / 4),
+                      QImage::Format_RGB32);
+    if (into->width() != width || into->height() != height || into->constBits() != room.constBits())
+        *into = QImage(room.bits(), width, height, room.bytesPerLine(), QImage::Format_RGB32);
+    QPainter painter(into);
+    PaintTopLevel(w, painter, into->rect());
 }
 
 COLORREF Pixel(HWND hwnd, int x, int y)

@@ -72,6 +72,9 @@ void SetSysColor(int index, COLORREF color);  // then WM_SYSCOLORCHANGE to every
 
 // Reading state.
 QImage Grab(HWND hwnd);  // the client area as shown, children included
+// A top-level window painted into *into as its Qt window paints it, frame and all (into is
+// resized to the window when it differs, and kept by the caller from one call to the next).
+void PaintAsShown(HWND hwnd, QImage* into);
 COLORREF Pixel(HWND hwnd, int x, int y);  // client coordinates, as shown; 0xFFFFFFFF outside
 bool SavePng(HWND hwnd, const std::string& path);
 HCURSOR CurrentCursor();

@@ -4,9 +4,11 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "platform/dc_target.h"
 #include "platform/window_internal.h"
 
 using namespace layer;
@@ -74,17 +76,16 @@ void TOP_HOST::SetMenuBar(QMenuBar* bar)
     }
 }
 
-void TOP_HOST::paintEvent(QPaintEvent*)
+void TOP_HOST::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     if (!w_) {
-        p.fillRect(rect(), Qt::black);
+        p.fillRect(rect(), QColor::fromRgb(PixelOfColor(SysColor(COLOR_BTNFACE))));
         return;
     }
-    QImage frame(w_->w, w_->h, QImage::Format_RGB32);
-    frame.fill(Qt::black);
-    ComposeInto(w_, &frame, 0, 0);
-    p.drawImage(0, 0, frame);
+    // Straight onto the window, only the part Qt asks for: no picture of the whole frame is made
+    // for each paint.
+    PaintTopLevel(w_, p, event->rect());
 }
 
 void TOP_HOST::QueueMouse(QMouseEvent* event, int kind)

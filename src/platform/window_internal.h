@@ -17,6 +17,8 @@
 class QWidget;
 class TOP_HOST;
 
+class QPainter;
+
 namespace layer {
 
 struct WND_CLASS {
@@ -63,7 +65,10 @@ struct WND {
     bool shown_once = false;  // a top-level's first show sends WM_SIZE/WM_MOVE
     bool maximized = false;
     RECT normal_rect;  // the restored rectangle of a top-level window
-    QImage surface;    // window-sized, retained
+    QImage surface;    // window-sized, retained; a view of surface_store, whose rows it shares
+    // Room for the surface, kept across resizes and grown with a margin, so that a window being
+    // resized step by step is not given new memory at every step.
+    QImage surface_store;
     QRegion update;    // client coordinates
     bool erase_pending = false;
     SCROLL_BAR hbar, vbar;
@@ -94,6 +99,9 @@ void InvalidateWhole(WND* w, bool erase);
 // Composes the pixels that show the area of w (its window rectangle in window coordinates) into
 // out, with w's window origin at (dx, dy): w's surface then its visible descendants.
 void ComposeInto(WND* w, QImage* out, int dx, int dy);
+// Paints the area (window coordinates) of top-level w as its Qt window shows it: the surfaces of
+// the tree, and the face colour wherever the Qt window is larger than the layer's window yet.
+void PaintTopLevel(WND* w, QPainter& painter, const QRect& area);
 // Client-area changes (scroll bars shown/hidden, resize): sends WM_SIZE when the client size changed.
 void SendSizeIfChanged(WND* w, int old_client_w, int old_client_h);
 

@@ -42,12 +42,15 @@ void ReleaseOffScreen(OFF_SCREEN_PICTURE* picture)
 bool RecreateOffScreen(OFF_SCREEN_PICTURE* picture, HWND window)
 {
     if (!picture) return false;
-    ReleaseOffScreen(picture);
     RECT client{};
     GetClientRect(window, &client);
+    if (picture->dc && picture->width >= client.right && picture->height >= client.bottom) return true;
+    ReleaseOffScreen(picture);
+    const int width = client.right > 0 ? client.right + client.right / 4 + 32 : 0;
+    const int height = client.bottom > 0 ? client.bottom + client.bottom / 4 + 32 : 0;
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = dc ? CreateCompatibleBitmap(screen, client.right, client.bottom) : nullptr;
+    HBITMAP bitmap = dc ? CreateCompatibleBitmap(screen, width, height) : nullptr;
     ReleaseDC(nullptr, screen);
     if (!dc || !bitmap) {
         if (bitmap) DeleteObject(bitmap);
@@ -57,6 +60,8 @@ bool RecreateOffScreen(OFF_SCREEN_PICTURE* picture, HWND window)
     picture->dc = dc;
     picture->bitmap = bitmap;
     picture->replaced = SelectObject(dc, bitmap);
+    picture->width = width;
+    picture->height = height;
     return true;
 }
 

@@ -14,13 +14,17 @@ struct OFF_SCREEN_PICTURE {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ replaced = nullptr;  // put back into dc before the bitmap is deleted
+    int width = 0;               // the bitmap's size, at least the client's
+    int height = 0;
 };
 
 // Releases the picture (replaced object put back, bitmap and context deleted); nothing when
 // there is none.
 void ReleaseOffScreen(OFF_SCREEN_PICTURE* picture);
-// Releases the picture, then makes a new one of the window's client size. False, with no picture
-// left, when the platform refuses the context or the bitmap.
+// Makes sure there is a picture at least of the window's client size: one that is big enough is
+// kept (a window being resized is not given a new bitmap at every step); otherwise it is released
+// and a new one made, a quarter larger than the client so that the next steps fit. False, with no
+// picture left, when the platform refuses the context or the bitmap.
 bool RecreateOffScreen(OFF_SCREEN_PICTURE* picture, HWND window);
 // Copies width x height pixels from the picture's top-left corner onto the window's client area.
 void CopyOffScreen(const OFF_SCREEN_PICTURE& picture, HWND window, int width, int height);
