@@ -1,9 +1,15 @@
-// Times the mixdown of two long 44100 Hz stereo 16-bit sources, one clip each on two tracks at
-// unity gain, against `sox -m` on the same files, and prints the peak memory of each run.
+// Times the mixdown of long 44100 Hz stereo 16-bit sources at unity gain, each run in its own
+// process, side by side with `sox -m -v 1 a.wav -v 1 b.wav ...` on the same files (whose bytes
+// it must equal, and is checked to) and with the floor of the work: reading every input whole
+// and writing an output of the same size, one thread, nothing else. Rows: 2 and 8 tracks, each
+// track one clip over the whole length, then the same length covered by 10 000 clips in all.
+// Prints the peak memory of each run and the ratios the goals speak of.
 //
 //   mixdown_bench [--seconds N] [--runs K] [--dir FOLDER] [--sox PATH]
 //
 // Every run is a child process, so its peak resident size (ru_maxrss) is its own.
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/envelope.h"
@@ -56,8 +63,10 @@ bool WriteSource(const std::string& path, int32_t seconds, double hz)
         for (int32_t i = 0; i < n; ++i) {
             noise = noise * 1664525u + 1013904223u;
             const double t = static_cast<double>(first + i) / RATE;
-            const int32_t left = static_cast<int32_t>(12000 * std::sin(2 * PI * hz * t));
-            const int32_t right = static_cast<int32_t>(noise >> 20) - 2048 + left / 2;
+            // Eight of these add up without reaching full scale, so every mix is exact in both
+            // programs and their bytes can be compared.
+            const int32_t left = static_cast<int32_t>(3500 * std::sin(2 * PI * hz * t));
+            const int32_t right = static_cast<int32_t>(noise >> 22) - 512 + left / 2;
             const int32_t values[2] = {left, right};
             PutFrameSamples(&block[static_cast<size_t>(i) * 4], values, stream.format);
         }
@@ -79,25 +88,95 @@ private:
     std::atomic<bool> flag_{false};
 };
 
-bool RenderOurs(const std::string& a, const std::string& b, const std::string& out, int32_t seconds)
+// tracks tracks over sources[0 .. tracks - 1], one whole clip each, or `clips` clips in all
+// dealt out in turn, each a consecutive piece of its track's source.
+bool RenderOurs(const std::vector<std::string>& sources, int tracks, int clips, const std::string& out,
+                int32_t seconds, int32_t jobs)
 {
     TRACK_DATA_CLASS model;
     model.display_interval_ms = 0;  // no overviews: nothing is drawn
-    if (!model.AppendSource(a.c_str()) || !model.AppendSource(b.c_str())) return false;
-    model.AddTrack();
-    model.AddTrack();
-    for (int32_t t = 0; t < 2; ++t) {
-        CLIP_ENTRY clip;
-        clip.source = t;
-        clip.length = static_cast<uint32_t>(model.sources[t].frame_count);
-        if (!model.AddClip(t, &clip)) return false;
+    for (int t = 0; t < tracks; ++t) {
+        if (!model.AppendSource(sources[static_cast<size_t>(t)].c_str()) || !model.AddTrack()) return false;
+    }
+    const int per_track = std::max(clips / tracks, 1);
+    for (int t = 0; t < tracks; ++t) {
+        const int64_t frames = model.sources[t].frame_count;
+        for (int c = 0; c < per_track; ++c) {
+            CLIP_ENTRY clip;
+            clip.source = t;
+            const int64_t from = frames * c / per_track;
+            const int64_t to = frames * (c + 1) / per_track;
+            clip.first_frame = static_cast<int32_t>(from);
+            clip.length = static_cast<uint32_t>(to - from);
+            clip.pos_ms = static_cast<int32_t>(from * 1000 / RATE);
+            if (!model.AddClip(t, &clip)) return false;
+        }
     }
     PCM_FORMAT format;
     format.channels = 2;
     format.sample_rate = RATE;
     format.bits_per_sample = 16;
     QUIET_PROGRESS progress;
-    return Mixdown(&model, out.c_str(), format, seconds * 1000, &progress);
+    return Mixdown(&model, out.c_str(), format, seconds * 1000, &progress, jobs);
+}
+
+// The floor: each input read whole, then an output of out_bytes written, in 1 MiB pieces.
+bool ReadAndWrite(const std::vector<std::string>& inputs, int64_t out_bytes, const std::string& out)
+{
+    std::vector<char> piece(1 << 20);
+    for (const std::string& path : inputs) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        ssize_t n;
+        while ((n = ::read(fd, piece.data(), piece.size())) > 0) {
+        }
+        ::close(fd);
+        if (n < 0) return false;
+    }
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    for (int64_t left = out_bytes; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(piece.size())));
+        if (::write(fd, piece.data(), n) != static_cast<ssize_t>(n)) {
+            ::close(fd);
+            return false;
+        }
+        left -= static_cast<int64_t>(n);
+    }
+    return ::close(fd) == 0;
+}
+
+bool RunSox(const std::string& sox, const std::vector<std::string>& inputs, const std::string& out)
+{
+    std::vector<std::string> args = {sox, "-m"};
+    for (const std::string& in : inputs) {
+        args.push_back("-v");
+        args.push_back("1");
+        args.push_back(in);
+    }
+    args.push_back(out);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execvp(sox.c_str(), argv.data());
+    return false;
+}
+
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    std::FILE* fa = std::fopen(a.c_str(), "rb");
+    std::FILE* fb = std::fopen(b.c_str(), "rb");
+    bool same = fa && fb;
+    std::vector<char> pa(1 << 20), pb(1 << 20);
+    while (same) {
+        const size_t na = std::fread(pa.data(), 1, pa.size(), fa);
+        const size_t nb = std::fread(pb.data(), 1, pb.size(), fb);
+        if (na != nb || !std::equal(pa.begin(), pa.begin() + static_cast<std::ptrdiff_t>(na), pb.begin())) same = false;
+        if (na == 0) break;
+    }
+    if (fa) std::fclose(fa);
+    if (fb) std::fclose(fb);
+    return same;
 }
 
 double Now()
@@ -162,48 +241,84 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mixdown_bench: --seconds and --runs must be positive\n");
         return 2;
     }
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    std::printf("Processors: %u in the machine, %d this process may use (the mixdown takes one thread each)\n",
+                std::thread::hardware_concurrency(), usable);
 
-    const std::string a = dir + "/bench_a.wav";
-    const std::string b = dir + "/bench_b.wav";
+    constexpr int MOST_TRACKS = 8;
+    std::vector<std::string> sources;
+    for (int t = 0; t < MOST_TRACKS; ++t) sources.push_back(dir + "/bench_" + std::to_string(t) + ".wav");
+    const int32_t short_seconds = std::max(1, seconds / 10);
     const std::string short_a = dir + "/bench_short_a.wav";
     const std::string short_b = dir + "/bench_short_b.wav";
-    const int32_t short_seconds = std::max(1, seconds / 10);
-    std::printf("Fixtures: 2 x %d s and 2 x %d s of 44100 Hz stereo 16-bit in %s\n", seconds, short_seconds,
-                dir.c_str());
-    if (!WriteSource(a, seconds, 440.0) || !WriteSource(b, seconds, 660.0) ||
-        !WriteSource(short_a, short_seconds, 440.0) || !WriteSource(short_b, short_seconds, 660.0)) {
+    std::printf("Fixtures: %d x %d s and 2 x %d s of 44100 Hz stereo 16-bit in %s\n", MOST_TRACKS, seconds,
+                short_seconds, dir.c_str());
+    bool written = WriteSource(short_a, short_seconds, 440.0) && WriteSource(short_b, short_seconds, 660.0);
+    for (int t = 0; t < MOST_TRACKS && written; ++t)
+        written = WriteSource(sources[static_cast<size_t>(t)], seconds, 220.0 * (t + 2));
+    if (!written) {
         std::fprintf(stderr, "mixdown_bench: cannot write the fixtures in %s\n", dir.c_str());
         return 1;
     }
-
     const std::string ours_out = dir + "/bench_ours.wav";
     const std::string sox_out = dir + "/bench_sox.wav";
-    const RUN_RESULT ours = Best(runs, [&] { return InChild([&] { return RenderOurs(a, b, ours_out, seconds); }); });
-    const RUN_RESULT ours_short =
-        Best(runs, [&] { return InChild([&] { return RenderOurs(short_a, short_b, ours_out, short_seconds); }); });
-    const RUN_RESULT theirs = Best(runs, [&] {
-        return InChild([&] {
-            execlp(sox.c_str(), sox.c_str(), "-m", a.c_str(), b.c_str(), sox_out.c_str(), static_cast<char*>(nullptr));
-            return false;
-        });
-    });
-    if (!ours.ok || !ours_short.ok) {
-        std::fprintf(stderr, "mixdown_bench: the mixdown failed\n");
-        return 1;
-    }
-
+    const std::string floor_out = dir + "/bench_floor.wav";
+    const int64_t out_bytes = 44 + static_cast<int64_t>(seconds) * RATE * 4;
     std::printf("Best of %d runs, each in its own process:\n", runs);
-    Print(("ours, " + std::to_string(seconds) + " s").c_str(), ours);
-    Print(("ours, " + std::to_string(short_seconds) + " s").c_str(), ours_short);
-    if (theirs.ok) {
-        Print(("sox -m, " + std::to_string(seconds) + " s").c_str(), theirs);
-        std::printf("ratio ours / sox: %.3f (goal: at most 0.333)\n", ours.seconds / theirs.seconds);
-    } else {
-        std::printf("sox -m failed or is not installed; no ratio\n");
-    }
-    std::printf("peak RSS, %d s over %d s: %.2f (flat when memory does not grow with length)\n", seconds,
-                short_seconds, static_cast<double>(ours.max_rss_kb) / static_cast<double>(ours_short.max_rss_kb));
 
-    for (const std::string& f : {a, b, short_a, short_b, ours_out, sox_out}) std::remove(f.c_str());
-    return 0;
+    bool failed = false;
+    const int track_counts[2] = {2, MOST_TRACKS};
+    for (int row = 0; row < 2; ++row) {
+        const int tracks = track_counts[row];
+        const std::vector<std::string> inputs(sources.begin(), sources.begin() + tracks);
+        std::printf("%d tracks x %d s:\n", tracks, seconds);
+        const RUN_RESULT ours =
+            Best(runs, [&] { return InChild([&] { return RenderOurs(inputs, tracks, tracks, ours_out, seconds, 0); }); });
+        const RUN_RESULT single =
+            Best(runs, [&] { return InChild([&] { return RenderOurs(inputs, tracks, tracks, ours_out, seconds, 1); }); });
+        const RUN_RESULT floor_run = Best(runs, [&] { return InChild([&] { return ReadAndWrite(inputs, out_bytes, floor_out); }); });
+        const RUN_RESULT many =
+            Best(runs, [&] { return InChild([&] { return RenderOurs(inputs, tracks, 10000, ours_out, seconds, 0); }); });
+        // The one-clip render last, so that the file compared with sox's is that one.
+        const RUN_RESULT again =
+            Best(1, [&] { return InChild([&] { return RenderOurs(inputs, tracks, tracks, ours_out, seconds, 0); }); });
+        const RUN_RESULT theirs = Best(runs, [&] { return InChild([&] { return RunSox(sox, inputs, sox_out); }); });
+        if (!ours.ok || !single.ok || !many.ok || !again.ok || !floor_run.ok) {
+            std::fprintf(stderr, "mixdown_bench: a run failed\n");
+            failed = true;
+            break;
+        }
+        Print("  ours, one clip a track", ours);
+        Print("  ours -j 1", single);
+        Print("  ours, 10000 clips in all", many);
+        Print("  read-and-write floor", floor_run);
+        if (theirs.ok) Print("  sox -m -v 1 ...", theirs);
+        std::printf("  ratio ours / floor: %.3f%s\n", ours.seconds / floor_run.seconds,
+                    tracks == MOST_TRACKS ? " (goal: at most 1.5)" : "");
+        if (theirs.ok) {
+            std::printf("  ratio ours / sox: %.3f%s; bytes %s\n", ours.seconds / theirs.seconds,
+                        tracks == 2 ? " (goal: at most 0.15)" : "",
+                        SameBytes(ours_out, sox_out) ? "identical" : "DIFFERENT");
+        } else {
+            std::printf("  sox -m failed or is not installed; no ratio\n");
+        }
+        std::printf("  ratio 10000 clips / one clip a track: %.3f (goal: at most 1.3)\n", many.seconds / ours.seconds);
+    }
+    if (!failed) {
+        const std::vector<std::string> short_inputs = {short_a, short_b};
+        const RUN_RESULT long_run =
+            Best(runs, [&] { return InChild([&] { return RenderOurs(sources, 2, 2, ours_out, seconds, 0); }); });
+        const RUN_RESULT short_run = Best(
+            runs, [&] { return InChild([&] { return RenderOurs(short_inputs, 2, 2, ours_out, short_seconds, 0); }); });
+        if (long_run.ok && short_run.ok) {
+            std::printf("peak RSS of 2 tracks, %d s over %d s: %.2f (flat when memory does not grow with length)\n",
+                        seconds, short_seconds,
+                        static_cast<double>(long_run.max_rss_kb) / static_cast<double>(short_run.max_rss_kb));
+        }
+    }
+    for (const std::string& f : sources) std::remove(f.c_str());
+    for (const std::string& f : {short_a, short_b, ours_out, sox_out, floor_out}) std::remove(f.c_str());
+    return failed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the mixdown benchmark with the project's release flags and runs it against sox -m.
-# Fixtures (two sources of the given length) are written by the benchmark with our own writer.
+# Builds the mixdown benchmark with the project's release flags and runs it against
+# sox -m -v 1 ... and the read-and-write floor. Fixtures (eight sources of the given length) are
+# written by the benchmark with our own writer.
 #   bench/run_mixdown_bench.sh [--seconds N] [--runs K] [--dir FOLDER]
 # BUILD_DIR chooses the build folder (default: build/ beside the sources).
 set -euo pipefail

@@ -241,6 +241,20 @@ int64_t GainStepEnd(const CLIP_ENTRY& clip, int64_t s)
     return clip.first_frame + last_d;
 }
 
+// Whether an envelope gives one level at every step: all its points at one level, and their
+// segments, as the level look-up walks them, covering every step 0 .. 499. (The default
+// envelope is such a one.) Its gain is then the same over the whole clip.
+bool IsFlatCurve(const VOLUME_CURVE& curve)
+{
+    const int32_t count = curve.count < CURVE_MAX_POINTS ? curve.count : CURVE_MAX_POINTS;
+    if (count < 2 || curve.points[1].pos < 0) return false;
+    for (int32_t i = 1; i < count; ++i) {
+        if (curve.points[i].level != curve.points[0].level) return false;
+        if (i >= 2 && curve.points[i].pos < curve.points[i - 1].pos) return false;
+    }
+    return curve.points[count - 1].pos >= CURVE_SCALE - 1;
+}
+
 // Creating the output truncates whatever file it names, so it must not be one of the sources,
 // however the path is spelt.
 bool NamesASource(const TRACK_DATA_CLASS& model, const char* path)
@@ -266,6 +280,7 @@ struct CLIP_PLAN {
     double g0 = 0.0;      // track x master gain of each source channel
     double g1 = 0.0;
     bool swap = false;
+    bool flat = false;    // both envelopes give one level throughout
 };
 
 // A source as the run reads it.
@@ -382,6 +397,7 @@ void RENDER::Plan()
             plan.swap = track.swap != 0;
             plan.g0 = (plan.swap ? master[1] : master[0]) * track.volume[0];
             plan.g1 = (plan.swap ? master[0] : master[1]) * track.volume[1];
+            plan.flat = IsFlatCurve(clip.curve[0]) && IsFlatCurve(clip.curve[1]);
             plans_.push_back(plan);
             wanted[clip.source] = true;
         }
@@ -500,7 +516,7 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
     for (int64_t j = lo; j <= hi;) {
         if (stop()) return false;
         const int64_t s = SourceFrame(j, p.first, p.ratio, clip.first_frame);
-        int64_t s_limit = GainStepEnd(clip, s);
+        int64_t s_limit = p.flat ? NO_LIMIT : GainStepEnd(clip, s);
         bool loaded = false;
         std::atomic<bool>& failed = failed_[static_cast<size_t>(p.source)];
         if (s >= 0 && s < source_frames && !failed.load(std::memory_order_relaxed)) {
