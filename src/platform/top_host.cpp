@@ -6,12 +6,22 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 #include <QWheelEvent>
 
 #include "platform/dc_target.h"
 #include "platform/window_internal.h"
 
 using namespace layer;
+
+namespace {
+
+constexpr int FRAME_SETTLE_MS = 300;
+
+}  // namespace
 
 TOP_HOST::TOP_HOST(WND* w) : QWidget(nullptr), w_(w)
 {
@@ -59,6 +69,32 @@ void TOP_HOST::ShowHost()
     else
         show();
     syncing_ = false;
+    // The frame a window manager adds is known only after it has framed the window; an owned
+    // window (a dialog) is placed by its own rules.
+    if (!frame_checked_ && w_ && !w_->owner && !TestMode()) {
+        frame_checked_ = true;
+        QTimer::singleShot(FRAME_SETTLE_MS, this, [this] { KeepFrameOnScreen(); });
+    }
+}
+
+void TOP_HOST::KeepFrameOnScreen()
+{
+    if (!w_ || isMaximized() || isFullScreen() || !screen())
+        return;
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (area.contains(frame))
+        return;
+    const int extra_w = frame.width() - client.width();
+    const int extra_h = frame.height() - client.height();
+    const int width = std::max(1, std::min(client.width(), area.width() - extra_w));
+    const int height = std::max(1, std::min(client.height(), area.height() - extra_h));
+    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.left() + area.width() - (width + extra_w)));
+    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.top() + area.height() - (height + extra_h)));
+    // The resize and move events that follow tell the layer, as any user's resize would.
+    resize(width, height);
+    move(x, y);
 }
 
 void TOP_HOST::Detach()

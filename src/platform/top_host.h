@@ -39,9 +39,13 @@ protected:
 private:
     void QueueMouse(QMouseEvent* event, int kind);
     void QueueKey(QKeyEvent* event, bool down);
+    // Once a window manager has framed the window: shrinks and moves it so that the frame, title
+    // bar included, lies within the screen's available area.
+    void KeepFrameOnScreen();
     layer::WND* w_;
     QMenuBar* bar_ = nullptr;
     bool syncing_ = false;
+    bool frame_checked_ = false;
 };
 
 // Qt key to virtual key; 0 for keys the program never sees.
