@@ -101,16 +101,18 @@ bool RenderOurs(const std::vector<std::string>& sources, int tracks, int clips, 
     const int per_track = std::max(clips / tracks, 1);
     for (int t = 0; t < tracks; ++t) {
         const int64_t frames = model.sources[t].frame_count;
+        std::vector<CLIP_ENTRY> pieces(static_cast<size_t>(per_track));
         for (int c = 0; c < per_track; ++c) {
-            CLIP_ENTRY clip;
+            CLIP_ENTRY& clip = pieces[static_cast<size_t>(c)];
             clip.source = t;
             const int64_t from = frames * c / per_track;
             const int64_t to = frames * (c + 1) / per_track;
             clip.first_frame = static_cast<int32_t>(from);
             clip.length = static_cast<uint32_t>(to - from);
             clip.pos_ms = static_cast<int32_t>(from * 1000 / RATE);
-            if (!model.AddClip(t, &clip)) return false;
         }
+        // All at once: clip by clip, each addition would work out the track's end anew.
+        if (!model.AddClips(t, pieces.data(), pieces.size())) return false;
     }
     PCM_FORMAT format;
     format.channels = 2;
