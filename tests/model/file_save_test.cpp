@@ -121,7 +121,7 @@ TEST(FileSave, AFileTheUserMayWriteInAFolderTheyMayNot)
         if (Save(folder + "/fresh.sbp", "x") || errno != EACCES) return 3;
         return 0;
     });
-    if (result < 0) GTEST_SKIP() << "no ordinary user to run as";
+    if (result < 0) GTEST_SKIP() << "no ordinary user to run as, or the temp folder is closed to them";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Text(writable), "new");
     EXPECT_EQ(Stat(writable).st_mode & 07777, 0666u);

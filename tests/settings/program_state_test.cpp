@@ -355,7 +355,7 @@ TEST(ProgramState, AnInstalledProgramKeepsItsSettingsInTheUsersConfigFolder) {
             if (ReadViewZoom(expected, SETTINGS_OUTPUT_ZOOM) != 0.25) return 4;
             return 0;
         });
-        if (result < 0) GTEST_SKIP() << "no ordinary user to run as";
+        if (result < 0) GTEST_SKIP() << "no ordinary user to run as, or the temp folder is closed to them";
         EXPECT_EQ(result, 0);
     }
 }
