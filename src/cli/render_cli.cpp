@@ -206,6 +206,8 @@ bool ParseInt(const std::string& text, int32_t* value)
 bool ParseSeconds(const std::string& text, int32_t* ms)
 {
     if (text.empty()) return false;
+    // Decimal forms only: strtod alone would also take "0x10" as 16 seconds.
+    if (text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     char* end = nullptr;
     const double seconds = std::strtod(text.c_str(), &end);
     if (*end != '\0' || !std::isfinite(seconds)) return false;

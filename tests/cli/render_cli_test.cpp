@@ -102,6 +102,7 @@ TEST(RenderCli, UsageErrorsExitWith2)
         {"-b", "24", "p.sbp", "o.wav"},
         {"-l", "abc", "p.sbp", "o.wav"},
         {"-l", "nan", "p.sbp", "o.wav"},
+        {"-l", "0x10", "p.sbp", "o.wav"},
         {"-j", "0", "p.sbp", "o.wav"},
         {"-j", "two", "p.sbp", "o.wav"},
         {"-x", "p.sbp", "o.wav"},
