@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_project_failure.h"
 #include "app/edit_step.h"
@@ -38,6 +40,21 @@ constexpr char PROJECT_EXTENSION[] = "sbp";
 constexpr UINT MSG_OVERVIEWS_READY = WM_USER + 40;
 constexpr int OVERVIEW_READERS = 2;
 constexpr char OVERVIEW_PROGRESS[] = "波形を読み込み中 %d/%d";
+
+// What of r lies outside cut, as up to four rectangles.
+void AddOutside(const RECT& r, const RECT& cut, std::vector<RECT>* out)
+{
+    const RECT in{std::max(r.left, cut.left), std::max(r.top, cut.top), std::min(r.right, cut.right),
+                  std::min(r.bottom, cut.bottom)};
+    if (in.left >= in.right || in.top >= in.bottom) {
+        out->push_back(r);
+        return;
+    }
+    if (r.top < in.top) out->push_back(RECT{r.left, r.top, r.right, in.top});
+    if (in.bottom < r.bottom) out->push_back(RECT{r.left, in.bottom, r.right, r.bottom});
+    if (r.left < in.left) out->push_back(RECT{r.left, in.top, in.left, in.bottom});
+    if (in.right < r.right) out->push_back(RECT{in.right, in.top, r.right, in.bottom});
+}
 
 constexpr char DISCARD_QUESTION[] = "ﾌﾟﾛｼﾞｪｸﾄは変更されています。\n\n変更を保存しますか？";
 
@@ -134,6 +151,10 @@ LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         result = CLWnd::WndProc(message, wParam, lParam);
         LayoutPanes();
         break;
+    case WM_ERASEBKGND:
+        EraseAroundPanes(reinterpret_cast<HDC>(wParam));
+        result = 1;
+        break;
     case WM_KEYDOWN:
         result = CLWnd::WndProc(message, wParam, lParam);
         // Every key that reaches the main window is the output window's (the Delete key).
@@ -206,6 +227,31 @@ void CLMainWindow::LayoutPanes()
     const int upper = std::max(0, height * divider / 100);
     MoveWindow(output->Window(), 0, 0, width, upper, TRUE);
     MoveWindow(input->Window(), 0, upper + DIVIDER_STRIP, width, std::max(0, height - upper - DIVIDER_STRIP), TRUE);
+}
+
+void CLMainWindow::EraseAroundPanes(HDC dc)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    std::vector<RECT> rest{client};
+    // A pane about to paint covers its whole window itself (frame and client), so the face
+    // under it would be painted over at once; one with nothing to paint keeps what it shows.
+    const std::pair<HWND, bool> panes[] = {{output ? output->Window() : nullptr, output && output->HasPicture()},
+                                           {input ? input->Window() : nullptr, input && input->HasPicture()}};
+    for (const auto& [pane, paints_whole] : panes) {
+        RECT pending{};
+        if (!pane || !paints_whole || !IsWindowVisible(pane) || !GetUpdateRect(pane, &pending, FALSE)) continue;
+        RECT box{};
+        GetWindowRect(pane, &box);
+        POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+        ScreenToClient(window, &corners[0]);
+        ScreenToClient(window, &corners[1]);
+        std::vector<RECT> next;
+        for (const RECT& r : rest) AddOutside(r, RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y}, &next);
+        rest.swap(next);
+    }
+    HBRUSH face = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+    for (const RECT& r : rest) FillRect(dc, &r, face);
 }
 
 void CLMainWindow::SetActivePane(WPARAM which)

@@ -41,6 +41,8 @@ public:
     // Places the output pane at (0, 0) with height trunc(H x divider / 100) and the input pane
     // 4 pixels below it down to the bottom, both the full client width.
     void LayoutPanes();
+    // The class's face where no pane is about to paint over it.
+    void EraseAroundPanes(HDC dc);
 
     // Keeps path as the project path (null: none) and titles the frame (ShowTitle).
     void SetProjectTitle(const char* path);

@@ -237,6 +237,10 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         RepaintTracks();
         return result;
     }
+    case WM_ERASEBKGND:
+        // The paint that follows copies the whole client from the off-screen picture.
+        if (picture.dc) return 1;
+        return CLWnd::WndProc(message, wParam, lParam);
     case WM_DESTROY:
         ReleaseOffScreen(&picture);
         return CLWnd::WndProc(message, wParam, lParam);

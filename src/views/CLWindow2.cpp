@@ -110,6 +110,10 @@ LRESULT CLWindow2::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         RepaintSources();
         return result;
     }
+    case WM_ERASEBKGND:
+        // The paint that follows copies the whole client from the off-screen picture.
+        if (picture.dc) return 1;
+        return CLWnd::WndProc(message, wParam, lParam);
     case WM_DESTROY:
         ReleaseOffScreen(&picture);
         return CLWnd::WndProc(message, wParam, lParam);
@@ -177,7 +181,15 @@ void CLWindow2::RepaintSources()
     GetClientRect(window, &client);
 
     // Fills and texts use the cached colours; the frame lines take the system's current ones.
-    DrawViewBackground(dc, client, Colour(COLOUR_FACE), Colour(COLOUR_TRACK), GetSysColor(COLOR_BTNSHADOW));
+    // Rows past the last slot fill their data area with the face themselves: the track colour
+    // goes only under the rows of slots.
+    int track_bottom = client.bottom;
+    if (view.top_row >= 0) {
+        const int64_t slot_rows = std::max<int64_t>(0, int64_t(g_track_data.source_count()) - view.top_row);
+        track_bottom = static_cast<int>(std::min<int64_t>(client.bottom, RULER_HEIGHT + slot_rows * ROW_HEIGHT));
+    }
+    DrawViewBackground(dc, client, Colour(COLOUR_FACE), Colour(COLOUR_TRACK), GetSysColor(COLOR_BTNSHADOW),
+                       track_bottom);
     HFONT font = MakeFont(VIEW_FONT_HEIGHT, false, false, VIEW_FONT_FACE);
     // 64 bits: a top row near the int32 limit counts on past it.
     int64_t row = view.top_row;

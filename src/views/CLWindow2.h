@@ -30,6 +30,9 @@ public:
 
     // Whether this pane was clicked last; the main window sets it when either pane becomes active.
     bool IsActive() const { return active; }
+    // An off-screen picture is there, so a repaint covers the whole client.
+    bool HasPicture() const { return picture.dc != nullptr; }
+    HDC PictureDc() const { return picture.dc; }
     void SetActive(bool on) { active = on; }
 
     // Position and zoom; the project file stores and restores it whole.

@@ -74,12 +74,20 @@ void CopyOffScreen(const OFF_SCREEN_PICTURE& picture, HWND window, int width, in
     ReleaseDC(window, dc);
 }
 
-void DrawViewBackground(HDC dc, const RECT& client, COLORREF face, COLORREF track, COLORREF shadow)
+void DrawViewBackground(HDC dc, const RECT& client, COLORREF face, COLORREF track, COLORREF shadow,
+                        int track_bottom)
 {
     HBRUSH face_brush = CreateSolidBrush(face);
     HBRUSH track_brush = CreateSolidBrush(track);
-    FillRect(dc, &client, face_brush);
-    const RECT data{LEFT_MARGIN, RULER_HEIGHT, client.right, client.bottom};
+    // Face and track each only where they stay: on a big pane, filling the client first and the
+    // data area over it costs as much again.
+    const int data_top = std::max(static_cast<int>(client.top), RULER_HEIGHT);
+    const int data_left = std::max(static_cast<int>(client.left), LEFT_MARGIN);
+    const RECT band{client.left, client.top, client.right, std::min(static_cast<int>(client.bottom), data_top)};
+    const RECT margin{client.left, data_top, std::min(static_cast<int>(client.right), data_left), client.bottom};
+    FillRect(dc, &band, face_brush);
+    FillRect(dc, &margin, face_brush);
+    const RECT data{data_left, data_top, client.right, std::min(static_cast<int>(client.bottom), track_bottom)};
     FillRect(dc, &data, track_brush);
     DeleteObject(track_brush);
     DeleteObject(face_brush);

@@ -31,8 +31,10 @@ void CopyOffScreen(const OFF_SCREEN_PICTURE& picture, HWND window, int width, in
 
 // Fills the client with the face colour and the data area (21, 20, right, bottom) with the track
 // colour, then draws the shadow lines under the ruler band, (0, 19)-(right, 19), and right of the
-// margin, (20, 20)-(20, bottom).
-void DrawViewBackground(HDC dc, const RECT& client, COLORREF face, COLORREF track, COLORREF shadow);
+// margin, (20, 20)-(20, bottom). With track_bottom below the client's bottom, the data area from
+// track_bottom down is left as it was, for a caller that paints all of it itself.
+void DrawViewBackground(HDC dc, const RECT& client, COLORREF face, COLORREF track, COLORREF shadow,
+                        int track_bottom = 0x7fffffff);
 
 // The row's index, "%d", in `font` (the views' font, see view_font.h), transparent, one character
 // under the other from y = top + 5, at x = (21 - w) / 2 where w is the width of "1". The DC's font,
