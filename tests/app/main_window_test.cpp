@@ -550,3 +550,46 @@ TEST_F(MainWindowTest, AProjectWhoseSourcesMovedOpensAndSaysWhich)
     EXPECT_EQ(text.substr(text.size() - 15), "\n... and 2 more");
     CloseAndEnd();
 }
+
+// The main window leaves the face out under panes about to paint, and the panes skip their own
+// erase: what a resize shows must be what erasing everything first shows, and no pixel of what
+// the surfaces held before may survive it.
+TEST_F(MainWindowTest, AResizeShowsWhatErasingEverythingFirstShows)
+{
+    Start();
+    LoadSource();
+    AddClip(0, 200);
+    SetMainHeight(420);
+    const QImage resized = layer_test::Grab(Main().Window());
+    ASSERT_FALSE(resized.isNull());
+    const COLORREF poison = RGB(1, 2, 3);
+    // Fills the main window (its children too, it does not clip them) and each pane, frames
+    // included, with one brush.
+    auto fill_all = [&](HBRUSH brush) {
+        for (HWND hwnd : {Main().Window(), Output().Window(), Input().Window()}) {
+            HDC dc = hwnd == Main().Window() ? GetDC(hwnd) : GetWindowDC(hwnd);
+            const RECT all{0, 0, 20000, 20000};
+            FillRect(dc, &all, brush);
+            ReleaseDC(hwnd, dc);
+        }
+    };
+    // The way before: the face everywhere, then the panes paint over it.
+    fill_all(reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1)));
+    InvalidateRect(Output().Window(), nullptr, FALSE);
+    InvalidateRect(Input().Window(), nullptr, FALSE);
+    layer_test::Pump();
+    EXPECT_TRUE(layer_test::Grab(Main().Window()) == resized);
+    // Over a colour nothing draws, a whole repaint of the main window leaves none of it.
+    HBRUSH brush = CreateSolidBrush(poison);
+    fill_all(brush);
+    DeleteObject(brush);
+    InvalidateRect(Main().Window(), nullptr, TRUE);
+    layer_test::Pump();
+    const QImage repainted = layer_test::Grab(Main().Window());
+    EXPECT_TRUE(repainted == resized);
+    int poisoned = 0;
+    for (int y = 0; y < repainted.height(); ++y)
+        for (int x = 0; x < repainted.width(); ++x)
+            if ((repainted.pixel(x, y) & 0xffffffu) == 0x010203u) ++poisoned;
+    EXPECT_EQ(poisoned, 0);
+}

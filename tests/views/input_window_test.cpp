@@ -3,6 +3,7 @@
 // popup menu, scrolling, zooming and the zoom kept in the settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -1023,3 +1024,64 @@ TEST_F(InputWindowTest, ZoomCommandsAndTheirMenuItems)
 }
 
 }  // namespace
+
+// The repaint fills the face and the track colour only where they stay, so it must owe nothing to
+// what the off-screen picture held: over the old full background (face over the client, the track
+// colour over the data area) and over a colour nothing draws, it shows the same.
+TEST_F(InputWindowTest, TheRepaintOwesNothingToWhatThePictureHeld)
+{
+    const COLORREF poison = RGB(1, 2, 3);
+    const struct {
+        int width, height;
+        int32_t top_row;
+        int32_t slot_count;
+    } cases[] = {
+        {600, 300, 0, 3},   // slot_count end above the bottom: empty rows below
+        {600, 120, 0, 3},   // slot_count run past the bottom
+        {600, 300, 2, 3},   // one slot row, then empty rows
+        {600, 300, 5, 3},   // scrolled past every slot
+        {600, 300, -1, 3},  // a row before the first (a stored view not yet brought in)
+        {600, 300, 0, 0},   // no slot at all
+        {15, 30, 0, 0},     // smaller than the ruler band and the margin, beside the scroll bar
+        {30, 300, 0, 3},    // the data area a few pixels wide
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " top " << c.top_row << " slots " << c.slot_count);
+        g_program.track_in = c.slot_count;
+        Build(c.width, c.height);
+        if (c.slot_count == 3) StandardSources();
+        Select(0, 100, 1500);
+        input->View()->top_row = c.top_row;
+        HDC picture = input->PictureDc();
+        ASSERT_NE(picture, nullptr);
+        // Scroll bars may take some of the asked size.
+        RECT client{};
+        GetClientRect(input->Window(), &client);
+        const int width = client.right;
+        const int height = client.bottom;
+        auto paint = [&](bool old_background) {
+            HBRUSH face = CreateSolidBrush(old_background ? FACE : poison);
+            HBRUSH track = CreateSolidBrush(old_background ? TRACK : poison);
+            const RECT data{21, 20, width, height};
+            FillRect(picture, &client, face);
+            FillRect(picture, &data, track);
+            DeleteObject(face);
+            DeleteObject(track);
+            input->RepaintSources();
+            std::vector<COLORREF> shown;
+            // The client is a copy of the picture's corner; read there, it is quick.
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) shown.push_back(GetPixel(picture, x, y));
+            return shown;
+        };
+        const std::vector<COLORREF> old_way = paint(true);
+        const std::vector<COLORREF> new_way = paint(false);
+        EXPECT_EQ(std::count(new_way.begin(), new_way.end(), poison), 0);
+        EXPECT_TRUE(old_way == new_way);
+        ASSERT_GT(width, 0);
+        ASSERT_GT(height, 0);
+        if (c.width < 21) EXPECT_LT(height, 20);
+        for (int y : {0, height / 2, height - 1})
+            for (int x : {0, width / 2, width - 1}) EXPECT_EQ(At(x, y), GetPixel(picture, x, y));
+    }
+}
