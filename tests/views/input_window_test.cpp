@@ -1080,7 +1080,9 @@ TEST_F(InputWindowTest, TheRepaintOwesNothingToWhatThePictureHeld)
         EXPECT_TRUE(old_way == new_way);
         ASSERT_GT(width, 0);
         ASSERT_GT(height, 0);
-        if (c.width < 21) EXPECT_LT(height, 20);
+        if (c.width < 21) {
+            EXPECT_LT(height, 20);
+        }
         for (int y : {0, height / 2, height - 1})
             for (int x : {0, width / 2, width - 1}) EXPECT_EQ(At(x, y), GetPixel(picture, x, y));
     }
