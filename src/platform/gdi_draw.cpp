@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t OPAQUE_ALPHA = 0xff000000u;
@@ -44,6 +48,53 @@ void FillPixels(uint32_t* row, int count, uint32_t pixel) {
         row[i + 3] = pixel;
     }
     for (; i < count; ++i) row[i] = pixel;
+}
+
+// Blocks of a surface of more bytes than this are written with stores that go past the caches:
+// a picture that big would not stay in them until it is read anyway, and a fill or copy then
+// costs no read of the old pixels. Small blocks keep the ordinary stores.
+constexpr uint64_t STREAM_SURFACE_BYTES = uint64_t(8) << 20;
+constexpr uint64_t STREAM_BLOCK_BYTES = uint64_t(256) << 10;
+
+bool Streams(const PIXEL_VIEW& view, int64_t cols, int64_t rows) {
+    return uint64_t(cols) * uint64_t(rows) * 4 >= STREAM_BLOCK_BYTES &&
+           uint64_t(view.stride) * uint64_t(view.height) * 4 > STREAM_SURFACE_BYTES;
+}
+
+// The same pixels as FillPixels, stored past the caches; Flush() before anything reads them.
+void StreamFill(uint32_t* row, int count, uint32_t pixel) {
+#if defined(__SSE2__)
+    int i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(row + i) & 15) != 0; ++i) row[i] = pixel;
+    const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+    for (; i + 4 <= count; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(row + i), four);
+    for (; i < count; ++i) row[i] = pixel;
+#else
+    FillPixels(row, count, pixel);
+#endif
+}
+
+// The same pixels as CopyRun, for runs that do not overlap, stored past the caches.
+void StreamCopy(uint32_t* to, const uint32_t* from, int count) {
+#if defined(__SSE2__)
+    int i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i] | OPAQUE_ALPHA;
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(OPAQUE_ALPHA));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(four, alpha));
+    }
+    for (; i < count; ++i) to[i] = from[i] | OPAQUE_ALPHA;
+#else
+    for (int i = 0; i < count; ++i) to[i] = from[i] | OPAQUE_ALPHA;
+#endif
+}
+
+// Orders the streamed stores before whatever comes next.
+void Flush() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 // Applies the mix mode to count pixels from row on. Copying the pen is the common case by far
@@ -101,6 +152,12 @@ void PaintBlock(DC_PIXELS& pixels, SPAN rows, SPAN cols, uint32_t pixel, int rop
         if (cols.Empty()) return;
         const int x0 = static_cast<int>(cols.first);
         const int count = static_cast<int>(cols.last - cols.first + 1);
+        if (rop != R2_NOTXORPEN && rop != R2_MERGEPEN && !rows.Empty() && Streams(*view, count, rows.last - rows.first + 1)) {
+            const uint32_t mixed = Mix(rop, pixel, 0);
+            for (int64_t y = rows.first; y <= rows.last; ++y) StreamFill(view->At(x0, static_cast<int>(y)), count, mixed);
+            Flush();
+            return;
+        }
         for (int64_t y = rows.first; y <= rows.last; ++y) MixRun(view->At(x0, static_cast<int>(y)), count, pixel, rop);
         return;
     }
@@ -389,6 +446,17 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         const PIXEL_VIEW& o = *out_view;
         const PIXEL_VIEW& s = *in_view;
         const bool last_first = reinterpret_cast<uintptr_t>(o.At(dx, dy)) > reinterpret_cast<uintptr_t>(s.At(sx, sy));
+        // The memory each block spans, first row's start to last row's end.
+        const uintptr_t o_first = reinterpret_cast<uintptr_t>(o.At(dx, dy));
+        const uintptr_t o_last = reinterpret_cast<uintptr_t>(o.At(dx, dy + rows - 1) + cols);
+        const uintptr_t s_first = reinterpret_cast<uintptr_t>(s.At(sx, sy));
+        const uintptr_t s_last = reinterpret_cast<uintptr_t>(s.At(sx, sy + rows - 1) + cols);
+        if ((o_last <= s_first || s_last <= o_first) && Streams(o, cols, rows)) {
+            for (int j = 0; j < rows; ++j) StreamCopy(o.At(dx, dy + j), s.At(sx, sy + j), cols);
+            Flush();
+            out.Target().Touched();
+            return TRUE;
+        }
         for (int n = 0; n < rows; ++n) {
             const int j = last_first ? rows - 1 - n : n;
             CopyRun(o.At(dx, dy + j), s.At(sx, sy + j), cols);

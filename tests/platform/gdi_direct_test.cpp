@@ -196,6 +196,51 @@ TEST_F(GdiDirectTest, MemoryDcDrawsWhatAPixelByPixelTargetDraws) {
     }
 }
 
+// Blocks of more than a few megabytes take another path (stores past the caches): fills and
+// copies at odd columns and widths, from another bitmap and within one, and a fill through a mix
+// mode, each the same as drawn pixel by pixel.
+TEST_F(GdiDirectTest, BigBlocksDrawWhatAPixelByPixelTargetDraws) {
+    constexpr int BIG_WIDTH = 1603;
+    constexpr int BIG_HEIGHT = 2900;
+    QImage source_pixels = Pattern(BIG_WIDTH, 1500, 11);
+    auto draw = [&](HDC dc) {
+        HBRUSH brush = CreateSolidBrush(RGB(9, 8, 7));
+        const RECT fill{1, 3, 1602, 2800};
+        FillRect(dc, &fill, brush);
+        HDC source = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(source, BIG_WIDTH, 1500);
+        HGDIOBJ old = SelectObject(source, bitmap);
+        *BitmapImage(bitmap) = source_pixels;
+        BitBlt(dc, 3, 5, 1599, 1450, source, 1, 2, SRCCOPY);
+        SelectObject(source, old);
+        DeleteObject(bitmap);
+        DeleteDC(source);
+        // Within the surface, the rows apart: the top part onto the bottom part.
+        BitBlt(dc, 2, 1460, 1601, 1420, dc, 0, 1, SRCCOPY);
+        HGDIOBJ old_brush = SelectObject(dc, brush);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SetROP2(dc, R2_NOTXORPEN);
+        Rectangle(dc, 5, 7, 1600, 2890);
+        SetROP2(dc, R2_COPYPEN);
+        SelectObject(dc, old_brush);
+        DeleteObject(brush);
+    };
+    QImage expected = Pattern(BIG_WIDTH, BIG_HEIGHT, 5);
+    HDC reference = CreateTargetDC(std::make_unique<PIXEL_ONLY_TARGET>(&expected));
+    draw(reference);
+    DestroyTargetDC(reference);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, BIG_WIDTH, BIG_HEIGHT);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    *BitmapImage(bitmap) = Pattern(BIG_WIDTH, BIG_HEIGHT, 5);
+    draw(dc);
+    EXPECT_TRUE(Words(*BitmapImage(bitmap)) == Words(expected));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST_F(GdiDirectTest, ImageDcWithOriginAndClipDrawsWhatAPixelByPixelTargetDraws) {
     for (const DRAWING& d : DRAWINGS) {
         SCOPED_TRACE(d.label);
