@@ -285,26 +285,14 @@ void CLWindow2::OnSize()
 void CLWindow2::Wheel(bool horizontal, WPARAM wParam, LPARAM lParam)
 {
     if (selecting) return;
-    const int notches = WheelNotches(&wheel_rest[horizontal ? 1 : 0], GET_WHEEL_DELTA_WPARAM(wParam));
-    if (notches == 0) return;
-    const WORD keys = GET_KEYSTATE_WPARAM(wParam);
-    if (!horizontal && (keys & MK_CONTROL)) {
-        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ScreenToClient(window, &point);
-        RECT client{};
-        GetClientRect(window, &client);
-        if (!ZoomViewAbout(&view, notches, client.right, point.x)) return;
+    const VIEW_WHEEL moved = WheelView(window, &view, g_track_data.source_count(), wheel_rest, horizontal, wParam, lParam);
+    if (moved == VIEW_WHEEL::NONE) return;
+    if (moved == VIEW_WHEEL::ZOOMED) {
         UpdateScrollRanges();
         RecreateOffScreen(&picture, window);
-        RepaintSources();
-        UpdateZoomMenu(WM_MOUSEWHEEL);
-        return;
     }
-    // Turned away from the user the wheel goes up, or back in time; sideways to the right, on.
-    const bool in_time = horizontal || (keys & MK_SHIFT);
-    const int64_t rows = in_time ? 0 : -3 * static_cast<int64_t>(notches);
-    const int64_t lines = !in_time ? 0 : horizontal ? notches : -static_cast<int64_t>(notches);
-    if (WheelScrollView(window, &view, g_track_data.source_count(), rows, lines)) RepaintSources();
+    RepaintSources();
+    if (moved == VIEW_WHEEL::ZOOMED) UpdateZoomMenu(WM_MOUSEWHEEL);
 }
 
 void CLWindow2::Zoom(VIEW_ZOOM zoom)

@@ -246,6 +246,26 @@ bool WheelScrollView(HWND window, VIEW_SCALE* view, int32_t rows, int64_t row_mo
     return moved;
 }
 
+VIEW_WHEEL WheelView(HWND window, VIEW_SCALE* view, int32_t rows, int wheel_rest[2], bool horizontal, WPARAM wParam,
+                     LPARAM lParam)
+{
+    const int notches = WheelNotches(&wheel_rest[horizontal ? 1 : 0], GET_WHEEL_DELTA_WPARAM(wParam));
+    if (notches == 0) return VIEW_WHEEL::NONE;
+    const WORD keys = GET_KEYSTATE_WPARAM(wParam);
+    if (!horizontal && (keys & MK_CONTROL)) {
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(window, &point);
+        RECT client{};
+        GetClientRect(window, &client);
+        return ZoomViewAbout(view, notches, client.right, point.x) ? VIEW_WHEEL::ZOOMED : VIEW_WHEEL::NONE;
+    }
+    // Turned away from the user the wheel goes up, or back in time; sideways to the right, on.
+    const bool in_time = horizontal || (keys & MK_SHIFT);
+    const int64_t row_move = in_time ? 0 : -3 * static_cast<int64_t>(notches);
+    const int64_t line_move = !in_time ? 0 : horizontal ? notches : -static_cast<int64_t>(notches);
+    return WheelScrollView(window, view, rows, row_move, line_move) ? VIEW_WHEEL::SCROLLED : VIEW_WHEEL::NONE;
+}
+
 bool ZoomViewAbout(VIEW_SCALE* view, int notches, int32_t client_right, int x)
 {
     if (!view || notches == 0 || !(view->scale > 0.0)) return false;

@@ -71,6 +71,14 @@ int WheelNotches(int* rest, int delta);
 // and 0 .. length_ms; the thumbs follow. True when the view moved.
 bool WheelScrollView(HWND window, VIEW_SCALE* view, int32_t rows, int64_t row_move, int64_t line_move);
 
+enum class VIEW_WHEEL { NONE, ZOOMED, SCROLLED };
+// One wheel message on a pane of `rows` rows: with Ctrl the vertical wheel zooms about the
+// pointer's time (ZoomViewAbout); with Shift, or sideways, it scrolls time; otherwise three rows
+// a notch. wheel_rest holds the vertical and the sideways turn short of a notch. After ZOOMED the
+// caller updates its ranges and picture and repaints; after SCROLLED it repaints.
+VIEW_WHEEL WheelView(HWND window, VIEW_SCALE* view, int32_t rows, int wheel_rest[2], bool horizontal, WPARAM wParam,
+                     LPARAM lParam);
+
 enum class VIEW_ZOOM { IN, OUT, SHOW_ALL };
 // Zoom in doubles the scale while it is below 1.0, zoom out halves it while it is above 1e-6,
 // both only outside show-all. Show-all toggles: back to the saved scale, or, when the view has
