@@ -23,4 +23,6 @@ suppressions=$(printf '%s' "${LSAN_OPTIONS:-}" | tr ':' '\n' | sed -n 's/^suppre
 } > "$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
-exec xvfb-run -a -s "-screen 0 1920x1080x24" python3 "$here/random_input.py" --work "$work" "$@"
+# -noreset: the server would otherwise reset each time the program, its last client, exits, and
+# the next run's program, started at once, can find the display refusing connections.
+exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" python3 "$here/random_input.py" --work "$work" "$@"
