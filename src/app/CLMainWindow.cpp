@@ -434,10 +434,15 @@ void CLMainWindow::NewProject()
 {
     if (!output || !input || !ConfirmDiscard()) return;
     g_program.modified = false;
+    g_program.untitled_output.clear();
     const int32_t slots = g_track_data.source_count();
     for (int32_t slot = 0; slot < slots; ++slot) (void)g_track_data.FillSource(slot, nullptr);
     for (TRACK_ENTRY& track : g_track_data.tracks) {
         std::vector<CLIP_ENTRY>().swap(track.clips);
+        // A volume kept from the last song would make a track of the new one quieter unseen.
+        track.volume[0] = 1.0;
+        track.volume[1] = 1.0;
+        track.volume[2] = 0.0;
         track.swap = 0;
         track.mute = 0;
     }
@@ -475,6 +480,7 @@ void CLMainWindow::OpenProjectFile(const std::string& path)
         FitStoredPosition(input->View(), g_track_data.source_count());
         g_history.Reset(g_track_data);
         g_program.modified = false;
+        g_program.untitled_output.clear();
         SetProjectTitle(path.c_str());
         RefreshPanes();
     }

@@ -81,6 +81,7 @@ void InitProgramState(PROGRAM_STATE* state, TRACK_DATA_CLASS* model, const std::
     if (model != nullptr) model->ResetProject();
     state->project_path.clear();
     state->modified = false;
+    state->untitled_output.clear();
     // A new run reads its choices from the settings file again.
     state->settings_confirmed = false;
     state->confirmed_change = false;
@@ -294,4 +295,12 @@ bool WriteOutputFormatSettings(const std::string& settings_path, int32_t rate_hz
     ok = WriteSettingInt(settings_path, SETTINGS_FMT, "bit", bits) && ok;
     ok = WriteSettingText(settings_path, SETTINGS_FMT, "file", file) && ok;
     return ok;
+}
+
+std::string ReadOutputProjectSetting(const std::string& settings_path) {
+    return ReadSettingText(settings_path, SETTINGS_FMT, "project", "");
+}
+
+bool WriteOutputProjectSetting(const std::string& settings_path, const std::string& project_path) {
+    return WriteSettingText(settings_path, SETTINGS_FMT, "project", project_path);
 }

@@ -52,6 +52,9 @@ struct PROGRAM_STATE {
     COLOUR colours[COLOUR_COUNT] = {};
     std::string project_path;
     bool modified = false;
+    // The output file last rendered from the project open now while it has never been saved; a
+    // new, opened or recovered project forgets it (such a project has no path to remember it by).
+    std::string untitled_output;
     // What the settings dialog last confirmed, held for the rest of the session: the settings
     // file may not be writable, and the keys "change" and "c1" .. "c4" are otherwise read again
     // from it each time they are needed.
@@ -192,6 +195,10 @@ struct OUTPUT_FORMAT_SETTINGS {
 // The index of the first SAMPLE_RATES entry equal to rate_hz, or RATE_DEFAULT_INDEX.
 int32_t RateIndexFor(int32_t rate_hz);
 OUTPUT_FORMAT_SETTINGS ReadOutputFormatSettings(const std::string& settings_path);
+// "project" of section "fmt": the project path "file" was rendered from (empty for a project
+// never saved), so that the file is offered again for that project only.
+std::string ReadOutputProjectSetting(const std::string& settings_path);
+bool WriteOutputProjectSetting(const std::string& settings_path, const std::string& project_path);
 // Writes "srate", "ch", "bit" ("%d") and "file", in that order; false when any failed.
 bool WriteOutputFormatSettings(const std::string& settings_path, int32_t rate_hz, int32_t channels,
                                int32_t bits, const std::string& file);

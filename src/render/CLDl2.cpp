@@ -1,5 +1,7 @@
 #include "render/CLDl2.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <mutex>
 #include <system_error>
@@ -45,7 +47,40 @@ int SourceRowOf(const TRACK_DATA_CLASS& model, const std::string& path)
 
 HCURSOR WaitCursor() { return LoadCursorA(nullptr, IDC_WAIT); }
 
+constexpr char OVERWRITE_QUESTION[] = "%s は既に存在します。上書きしますか？";
+constexpr char UNTITLED_OUTPUT_NAME[] = "Sonabind.wav";
+
+// The folder part of a path, its last separator included; empty when there is none.
+std::string FolderOf(const std::string& path)
+{
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Anything under the name, whatever its kind: rendering would replace it.
+bool PathExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+
 }  // namespace
+
+std::string DefaultOutputPath(const std::string& project_path, const std::string& remembered_file,
+                              const std::string& remembered_project)
+{
+    if (project_path.empty())
+        return remembered_file.empty() ? std::string() : FolderOf(remembered_file) + UNTITLED_OUTPUT_NAME;
+    if (!remembered_file.empty() && IsSameFile(remembered_project, project_path))
+        return remembered_file;
+    const std::string folder = FolderOf(project_path);
+    std::string name = project_path.substr(folder.size());
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return folder + name + ".wav";
+}
 
 // Runs on the worker: what it reports waits here, and the dialog is told by a posted message, the
 // one call of the windowing layer that is safe from another thread. A run can report far more
@@ -184,7 +219,13 @@ bool CLDl2::DlgProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CLDl2::Initialise()
 {
     const OUTPUT_FORMAT_SETTINGS saved = ReadOutputFormatSettings(g_program.settings_path);
-    SetDlgItemTextA(window, IDC_OUTPUT_FILE, saved.file.c_str());
+    std::string file;
+    if (g_program.project_path.empty() && !g_program.untitled_output.empty())
+        file = g_program.untitled_output;
+    else
+        file = DefaultOutputPath(g_program.project_path, saved.file,
+                                 ReadOutputProjectSetting(g_program.settings_path));
+    SetDlgItemTextA(window, IDC_OUTPUT_FILE, file.c_str());
     // The whole arrangement to the millisecond, so that nothing at its end is cut off.
     shown_length = MsToShortSecondsText(content_length_ms);
     SetDlgItemTextA(window, IDC_OUTPUT_LENGTH, shown_length.c_str());
@@ -255,6 +296,13 @@ void CLDl2::Start()
         return;
     }
 
+    if (PathExists(path)) {
+        std::string text = OVERWRITE_QUESTION;
+        text.replace(text.find("%s"), 2, path);
+        if (MessageBoxA(window, text.c_str(), MESSAGE_TITLE, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
+
     previous_cursor = SetCursor(WaitCursor());
     // The focus leaves the buttons before they are disabled, so that Escape still reaches the dialog.
     SetFocus(window);
@@ -314,6 +362,9 @@ void CLDl2::FinishRun()
     SetCursor(previous_cursor);
     SetDlgItemTextA(window, IDC_OUTPUT_COUNTER, "");
     WriteOutputFormatSettings(g_program.settings_path, run_rate, run_channels, run_bits, run_path);
+    WriteOutputProjectSetting(g_program.settings_path, g_program.project_path);
+    if (g_program.project_path.empty())
+        g_program.untitled_output = run_path;
     EnableButtons(true);
     if (GetFocus() == window || !GetFocus())
         SetFocus(GetDlgItem(window, IDC_OUTPUT_START));

@@ -19,6 +19,14 @@
 
 class TRACK_DATA_CLASS;
 
+// The output file the dialog offers for a project: the file last rendered from that very project
+// (remembered_file, when remembered_project names the same project); else the project's own name
+// with ".wav" in its folder; for a project never saved, "Sonabind.wav" in the folder of the last
+// output, or nothing when there was none. So a render of one project never lands on another's mix
+// unasked.
+std::string DefaultOutputPath(const std::string& project_path, const std::string& remembered_file,
+                              const std::string& remembered_project);
+
 class CLDl2 : public CLDlg {
 public:
     // owner: the frame window; content_length_ms: the end of the latest clip (ProjectEndMs), shown

@@ -461,12 +461,10 @@ void CLWindow1::BeginClipDrag()
     ScreenToClient(window, &point);
     CLIP_HIT hit;
     if (!FindClipAt(point.x, point.y, &hit)) {
-        if (g_track_data.sel_track >= 0) g_program.modified = true;
         g_track_data.sel_track = -1;
         RepaintTracks();
         return;
     }
-    g_program.modified = true;
     const CLIP_ENTRY& clip = g_track_data.tracks[hit.track].clips[hit.clip];
     drag = DRAG_RECORD{};
     drag.source = clip.source;
@@ -495,7 +493,6 @@ void CLWindow1::BeginRangeDrag(const DRAG_RECORD* record)
     // A range of no slot would become a clip that nothing can draw, play or select.
     if (copied.source < 0 || copied.source >= g_track_data.source_count()) return;
     drag = copied;
-    g_program.modified = true;
     drag.width = SamplesToWidth(drag.length, view, g_track_data.sources[drag.source].format.sample_rate);
     drag.grab_x = -drag.width / 2;
     drag.visible = 0;
@@ -655,9 +652,8 @@ void CLWindow1::RightPress(int x, int y)
     if (found) {
         g_track_data.sel_track = hit.track;
         g_track_data.sel_clip = hit.clip;
-    } else if (g_track_data.sel_track >= 0) {
+    } else {
         g_track_data.sel_track = -1;
-        g_program.modified = true;
     }
     RepaintTracks();
     const int32_t row = RowAtY(y, view);

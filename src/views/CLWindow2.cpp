@@ -351,13 +351,11 @@ void CLWindow2::BeginSelection(int x, int y)
     int xe = 0;
     if (SelectionSpan(&xs, &xe) && row == g_track_data.sel_source && xs <= x && x <= xe) {
         HandOverSelection();
-        g_program.modified = true;
         return;
     }
     if (g_track_data.sel_source >= 0) {
         g_track_data.sel_source = -1;
         RepaintSources();
-        g_program.modified = true;
     }
     const WAVE_ENTRY* source = SourceAt(row);
     if (!source) return;
@@ -374,7 +372,6 @@ void CLWindow2::BeginSelection(int x, int y)
     end_x = SampleToX(length, view, rate);
     selecting = true;
     SetCapture(window);
-    g_program.modified = true;
 }
 
 void CLWindow2::FinishSelection(int x)
@@ -419,7 +416,6 @@ void CLWindow2::OpenPopupMenu(int x, int y)
     popup_row = RowAtY(y, view);
     const WAVE_ENTRY* source = SourceAt(popup_row);
     if (y <= RULER_HEIGHT || !source) return;
-    g_program.modified = true;
 
     HMENU menu = LoadMenuA(g_instance, MAKEINTRESOURCE(MENU_INPUT_POPUP));
     HMENU popup = GetSubMenu(menu, 0);
@@ -532,7 +528,6 @@ void CLWindow2::EmptyRow()
 
 void CLWindow2::SelectWholeSource()
 {
-    g_program.modified = true;
     const WAVE_ENTRY* source = SourceAt(popup_row);
     // A source without frames would give an empty range that a press could hand over as a clip
     // of no length.
@@ -552,20 +547,20 @@ void CLWindow2::SelectRange()
     DIALOG_PARAMS& params = g_dialog_params;
     params.mode = DIALOG_MODE_SELECT;
     params.caption = SELECT_CAPTION;
-    params.sel_from_ms = 0;
-    params.sel_to_ms = 0;
-    // A selection on another row is shown in this row's time: its frames through this row's rate.
-    if (SourceAt(g_track_data.sel_source)) {
-        const int64_t first = g_track_data.sel_first;
-        params.sel_from_ms = SamplesToMs(first, rate);
-        params.sel_to_ms = SamplesToMs(first + g_track_data.sel_count, rate);
+    // The row's own selection, or the whole row: another row's frames mean nothing here.
+    int64_t first = 0;
+    int64_t count = source->frame_count;
+    if (g_track_data.sel_source == popup_row) {
+        first = g_track_data.sel_first;
+        count = g_track_data.sel_count;
     }
+    params.sel_from_ms = SamplesToMs(first, rate);
+    params.sel_to_ms = SamplesToMs(first + count, rate);
     {
         CLDl7 dialog(FrameWindow(), DIALOG_SELECT, g_instance, &params);
         if (dialog.ShowModal() != 1) return;
     }
 
-    g_program.modified = true;
     // Looked up again: the dialog ran a message loop.
     source = SourceAt(popup_row);
     if (!source) return;

@@ -450,6 +450,7 @@ TEST_F(HostileWindowsTest, RendersWhoseOutputCannotBeWrittenBeepAndTheSettingsFi
                 const std::string before = Now();
                 const int beeps = layer_test::BeepCount();
                 bool finished = false;
+                if (row.existing) layer_test::AnswerMessageBox(IDYES);  // the overwrite question
                 layer_test::OnDialog(DIALOG_OUTPUT, [&](layer_test::DIALOG_SCRIPT& s) {
                     s.Click(IDC_OUTPUT_STEREO);
                     s.Click(IDC_OUTPUT_16BIT);

@@ -209,13 +209,15 @@ TEST_F(MainWindowTest, ClosingAModifiedProjectAsksOnlyWhenChangeIsSet)
     }
 }
 
-TEST_F(MainWindowTest, NewProjectKeepsTheRowsAndTrackVolumesAndDropsEverythingElse)
+TEST_F(MainWindowTest, NewProjectKeepsTheRowsAndTracksAndResetsEverythingElse)
 {
     WriteSettings("[Window]\nchange=0\ntrack_out=4\ntrack_in=3\n");
     Start();
     LoadSource();
     AddClip(1, 500);
     g_track_data.tracks[2].volume[0] = 0.5;
+    g_track_data.tracks[2].volume[1] = 0.75;
+    g_track_data.tracks[2].volume[2] = 3.0;
     g_track_data.tracks[2].swap = 1;
     g_track_data.tracks[2].mute = 1;
     g_track_data.master_volume[0] = 0.25;
@@ -233,7 +235,9 @@ TEST_F(MainWindowTest, NewProjectKeepsTheRowsAndTrackVolumesAndDropsEverythingEl
     EXPECT_TRUE(g_track_data.sources[0].path.empty());
     EXPECT_EQ(g_track_data.sources[0].frame_count, 0);
     EXPECT_TRUE(g_track_data.tracks[1].clips.empty());
-    EXPECT_DOUBLE_EQ(g_track_data.tracks[2].volume[0], 0.5);
+    EXPECT_DOUBLE_EQ(g_track_data.tracks[2].volume[0], 1.0);
+    EXPECT_DOUBLE_EQ(g_track_data.tracks[2].volume[1], 1.0);
+    EXPECT_DOUBLE_EQ(g_track_data.tracks[2].volume[2], 0.0);
     EXPECT_EQ(g_track_data.tracks[2].swap, 0);
     EXPECT_EQ(g_track_data.tracks[2].mute, 0);
     EXPECT_DOUBLE_EQ(g_track_data.master_volume[0], 1.0);
@@ -592,4 +596,34 @@ TEST_F(MainWindowTest, AResizeShowsWhatErasingEverythingFirstShows)
         for (int x = 0; x < repainted.width(); ++x)
             if ((repainted.pixel(x, y) & 0xffffffu) == 0x010203u) ++poisoned;
     EXPECT_EQ(poisoned, 0);
+}
+
+// Selections are saved with the project, but making one is no edit: exit after only selecting
+// asks nothing.
+TEST_F(MainWindowTest, SelectingInEitherPaneIsNoEdit)
+{
+    WriteSettings("[Window]\nchange=1\ntrack_out=2\ntrack_in=2\n");
+    Start();
+    LoadSource();
+    AddClip(0, 0);  // x 21 .. 46 of track 0
+    const HWND out = Output().Window();
+    const HWND in = Input().Window();
+    layer_test::MousePress(out, 30, 50);
+    layer_test::MouseRelease(out, 30, 50);
+    layer_test::Pump();
+    ASSERT_EQ(g_track_data.sel_track, 0);
+    layer_test::MousePress(in, 25, 50);
+    layer_test::MouseMove(in, 40, 50);
+    layer_test::MouseRelease(in, 40, 50);
+    layer_test::Pump();
+    ASSERT_EQ(g_track_data.sel_source, 0);
+    layer_test::AnswerPopupMenu(0);
+    layer_test::MousePress(in, 30, 50, 2);
+    layer_test::MouseRelease(in, 30, 50, 2);
+    layer_test::Pump();
+    EXPECT_FALSE(g_program.modified);
+    EXPECT_EQ(Title(Frame()), "Sonabind");
+    EXPECT_TRUE(CloseBox());
+    EXPECT_TRUE(Boxes().empty());
+    EndProgram(&run);
 }

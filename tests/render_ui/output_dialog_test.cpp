@@ -115,8 +115,10 @@ TEST_F(OutputDialogTest, TheControlsStartFromTheSavedKeysAndTheContentLength)
         const char* file;
     } cases[] = {
         {"no settings file", nullptr, 12345, 1, IDC_OUTPUT_MONO, IDC_OUTPUT_8BIT, "12.345", ""},
+        // The remembered file is another project's: a project never saved is offered its own name
+        // in that file's folder.
         {"22050 is the fifth rate", "[fmt]\nsrate=22050\nch=2\nbit=16\nfile=/tmp/mix.wav\n", 59999, 4,
-         IDC_OUTPUT_STEREO, IDC_OUTPUT_16BIT, "59.999", "/tmp/mix.wav"},
+         IDC_OUTPUT_STEREO, IDC_OUTPUT_16BIT, "59.999", "/tmp/Sonabind.wav"},
         {"a rate not in the table", "[fmt]\nsrate=11000\nch=1\nbit=8\n", 0, 1, IDC_OUTPUT_MONO, IDC_OUTPUT_8BIT,
          "0", ""},
         {"any other channel count and width", "[fmt]\nsrate=48000\nch=3\nbit=12\n", 600000, 8, IDC_OUTPUT_STEREO,
@@ -195,6 +197,7 @@ TEST_F(OutputDialogTest, TheLengthShownIsTheLengthRendered)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.content_ms) + " " + (r.typed ? r.typed : "as shown"));
+        std::remove(out.c_str());  // no overwrite question
         Show(r.content_ms, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
             s.SetText(IDC_OUTPUT_FILE, out);
             if (r.typed) s.SetText(IDC_OUTPUT_LENGTH, r.typed);
@@ -312,6 +315,111 @@ TEST_F(OutputDialogTest, TheChoicesAreSavedAfterARunEvenWhenTheFileCannotBeMade)
         EXPECT_EQ(s.Text(IDC_OUTPUT_FILE), out);
         s.Key(VK_ESCAPE);
     });
+}
+
+TEST_F(OutputDialogTest, TheFileOfferedIsTheProjectsOwn)
+{
+    const struct {
+        const char* label;
+        const char* project;
+        const char* remembered_file;
+        const char* remembered_project;
+        const char* offered;
+    } cases[] = {
+        {"a saved project: its name in its folder", "/songs/b.sbp", "/mixes/a.wav", "/songs/a.sbp", "/songs/b.wav"},
+        {"the project the file was rendered from", "/songs/a.sbp", "/mixes/a.wav", "/songs/a.sbp", "/mixes/a.wav"},
+        {"nothing remembered", "/songs/b.sbp", "", "", "/songs/b.wav"},
+        {"a project name without an extension", "/songs/take", "", "", "/songs/take.wav"},
+        {"a dot in a folder only", "/so.ngs/take", "", "", "/so.ngs/take.wav"},
+        {"never saved: the last output's folder", "", "/mixes/a.wav", "/songs/a.sbp", "/mixes/Sonabind.wav"},
+        {"never saved, never rendered", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(DefaultOutputPath(c.project, c.remembered_file, c.remembered_project), c.offered);
+    }
+}
+
+// Rendering one project and then another never offers the first one's mix; the first gets its own
+// back, also in a later run. A project never saved gets its output back while it stays open.
+TEST_F(OutputDialogTest, EachProjectIsOfferedTheFileRenderedFromIt)
+{
+    const std::string mix = dir.file("elsewhere.wav");
+    const std::string project_a = dir.file("a.sbp");
+    const std::string project_b = dir.file("b.sbp");
+    auto render_to = [&](const std::string& path) {
+        Show(1000, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
+            s.SetText(IDC_OUTPUT_FILE, path);
+            Render(dialog, s);
+            s.Click(IDOK);
+        });
+    };
+    auto offered = [&] {
+        std::string text;
+        Show(1000, [&](CLDl2&, DIALOG_SCRIPT& s) {
+            text = s.Text(IDC_OUTPUT_FILE);
+            s.Key(VK_ESCAPE);
+        });
+        return text;
+    };
+    g_program.project_path = project_a;
+    render_to(mix);
+    EXPECT_EQ(offered(), mix);
+    g_program.project_path = project_b;
+    EXPECT_EQ(offered(), dir.file("b.wav"));
+    g_program.project_path = project_a;
+    EXPECT_EQ(offered(), mix);
+
+    g_program.project_path.clear();
+    EXPECT_EQ(offered(), dir.file("Sonabind.wav"));
+    const std::string untitled = dir.file("untitled mix.wav");
+    render_to(untitled);
+    EXPECT_EQ(offered(), untitled);
+    g_program.untitled_output.clear();  // as a new project leaves it
+    EXPECT_EQ(offered(), dir.file("Sonabind.wav"));
+}
+
+// An existing file is replaced only after Yes; the question's default is No, and No (or Escape)
+// leaves the file byte for byte and writes no setting.
+TEST_F(OutputDialogTest, RenderingOntoAnExistingFileAsksFirst)
+{
+    const std::string out = dir.file("old mix.wav");
+    const std::vector<uint8_t> old_bytes = BuildPcmWav(1, 8000, 8, std::vector<int32_t>(10, 7));
+    const struct {
+        const char* label;
+        int answer;
+        bool replaced;
+    } cases[] = {
+        {"No keeps it", IDNO, false},
+        {"Yes renders over it", IDYES, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove(g_program.settings_path.c_str());
+        WriteFileBytes(out, old_bytes);
+        layer_test::AnswerMessageBox(c.answer);
+        const size_t boxes = layer_test::MessageBoxRecords().size();
+        Show(1000, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
+            s.SetText(IDC_OUTPUT_FILE, out);
+            Render(dialog, s);
+            EXPECT_TRUE(s.Open());
+            s.Click(IDOK);
+        });
+        const auto records = layer_test::MessageBoxRecords();
+        ASSERT_EQ(records.size(), boxes + 1);
+        EXPECT_EQ(records.back().text, out + " は既に存在します。上書きしますか？");
+        EXPECT_EQ(records.back().caption, "Sonabind");
+        EXPECT_EQ(records.back().style, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+        EXPECT_NE(records.back().owner, frame);  // the dialog's own question
+        if (c.replaced) {
+            EXPECT_EQ(ReadFileBytes(out).size(), 44u + 11025u + 1u);
+            EXPECT_EQ(SavedFile(), out);
+        } else {
+            EXPECT_EQ(ReadFileBytes(out), old_bytes);
+            EXPECT_EQ(SavedFile(), "<missing>");
+        }
+    }
+    EXPECT_EQ(layer_test::BeepCount(), 0);
 }
 
 TEST_F(OutputDialogTest, TheDialogWritesTheSameBytesAsTheEngine)

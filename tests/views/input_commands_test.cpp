@@ -124,9 +124,8 @@ protected:
         WriteFileBytes(path, BuildPcmWav(1, rate, 8, std::vector<int32_t>(static_cast<size_t>(frames), 128)));
         return path;
     }
-    // Opens the popup menu on a row, then gives the frame the command as the menu posts it. Opening
-    // the popup marks the project modified by itself, so the flag is cleared in between: what a
-    // test sees of it afterwards is the command's doing.
+    // Opens the popup menu on a row, then gives the frame the command as the menu posts it. The
+    // flag is cleared in between, so what a test sees of it afterwards is the command's doing.
     void Command(int32_t row, UINT id)
     {
         layer_test::AnswerPopupMenu(0);
@@ -335,7 +334,7 @@ TEST_F(InputCommandsTest, SelectAllTakesEveryFrameOfTheRow)
     Select(0, 5, 5);
     g_program.modified = false;
     Command(1, ID_SOURCE_SELECT_ALL);
-    EXPECT_TRUE(g_program.modified);
+    EXPECT_FALSE(g_program.modified);  // selecting is not editing
     EXPECT_EQ(g_track_data.sel_source, 1);
     EXPECT_EQ(g_track_data.sel_first, 0);
     EXPECT_EQ(g_track_data.sel_count, 4410);
@@ -361,21 +360,19 @@ TEST_F(InputCommandsTest, SelectRangeTakesSecondsTypedInTheSelectDialog)
         const char* typed_to;
         bool ok;
         int32_t row, first, count;  // the selection after
-        bool modified;
     } const cases[] = {
-        // Row 0 is 4 s at 8000 Hz. 1.0 s and 2.5 s: frames trunc(1000 x 8000 x 0.001) = 8000 and
-        // 20000, so 12001 frames.
-        {"end before start", -1, 0, 0, "0.000", "0.000", "2.5", "1.0", true, 0, 8000, 12001, true},
-        // Both lowered to the last frame, 31999: nothing left to select.
-        {"both past the end", 0, 100, 50, "0.012", "0.018", "5", "6", true, -1, 100, 50, true},
-        {"past the end without a selection", -1, 0, 0, "0.000", "0.000", "5", "6", true, -1, 0, 0, true},
-        // Row 1 runs at 1000 Hz; its frames 500 .. 1500 read through row 0's 8000 Hz are
-        // trunc(500 x 1000 / 8000) = 62 ms and trunc(1500 x 1000 / 8000) = 187 ms, which come
-        // back as frames 496 and 1496.
-        {"selection on another row", 1, 500, 1000, "0.062", "0.187", nullptr, nullptr, true, 0, 496, 1001, true},
+        // Row 0 is 4 s at 8000 Hz. Without a selection of its own the dialog shows the whole row.
+        // 1.0 s and 2.5 s: frames trunc(1000 x 8000 x 0.001) = 8000 and 20000, so 12001 frames.
+        {"end before start", -1, 0, 0, "0.000", "4.000", "2.5", "1.0", true, 0, 8000, 12001},
+        // The row's own selection; both lowered to the last frame, 31999: nothing left to select.
+        {"both past the end", 0, 100, 50, "0.012", "0.018", "5", "6", true, -1, 100, 50},
+        {"past the end without a selection", -1, 0, 0, "0.000", "4.000", "5", "6", true, -1, 0, 0},
+        // Another row's frames mean nothing on this one: the whole row is offered, and OK without
+        // typing selects all of it (4 s is frame 32000, lowered to the last, 31999).
+        {"selection on another row", 1, 500, 1000, "0.000", "4.000", nullptr, nullptr, true, 0, 0, 32000},
         // -1.0 s is raised to 0; 0.5 s is frame 4000.
-        {"negative start", -1, 0, 0, "0.000", "0.000", "-1.0", "0.5", true, 0, 0, 4001, true},
-        {"cancel", 1, 500, 1000, "0.062", "0.187", "1", "2", false, 1, 500, 1000, false},
+        {"negative start", -1, 0, 0, "0.000", "4.000", "-1.0", "0.5", true, 0, 0, 4001},
+        {"cancel", 1, 500, 1000, "0.000", "4.000", "1", "2", false, 1, 500, 1000},
     };
     Load(0, WriteWav("eight.wav", 8000, 32000));
     Load(1, WriteWav("one.wav", 1000, 2000));
@@ -401,7 +398,7 @@ TEST_F(InputCommandsTest, SelectRangeTakesSecondsTypedInTheSelectDialog)
         EXPECT_EQ(g_track_data.sel_source, c.row);
         EXPECT_EQ(g_track_data.sel_first, c.first);
         EXPECT_EQ(g_track_data.sel_count, c.count);
-        EXPECT_EQ(g_program.modified, c.modified);
+        EXPECT_FALSE(g_program.modified);  // selecting is not editing
     }
     const std::vector<layer_test::DIALOG_RECORD> dialogs = layer_test::DialogRecords();
     ASSERT_FALSE(dialogs.empty());

@@ -340,25 +340,24 @@ TEST_F(InputWindowTest, MouseSelectionEdgeCases)
         int32_t row;  // -1: no selection afterwards
         int32_t first;
         int32_t count;
-        bool modified;
     } const cases[] = {
         // (61 - 21) × 20 = 800, (101 - 21) × 20 = 1600.
-        {"left to right", false, 61, 50, 101, 50, 0, 800, 801, true},
-        {"right to left selects the same", false, 101, 50, 61, 50, 0, 800, 801, true},
-        {"release on another row keeps the drag row", false, 61, 50, 101, 200, 0, 800, 801, true},
-        {"click without movement", false, 61, 50, 61, 50, -1, 0, 0, true},
-        {"click clears an earlier selection", true, 61, 50, 61, 50, -1, 0, 0, true},
-        {"press in the margin starts at x 21", false, 5, 50, 61, 50, 0, 0, 801, true},
+        {"left to right", false, 61, 50, 101, 50, 0, 800, 801},
+        {"right to left selects the same", false, 101, 50, 61, 50, 0, 800, 801},
+        {"release on another row keeps the drag row", false, 61, 50, 101, 200, 0, 800, 801},
+        {"click without movement", false, 61, 50, 61, 50, -1, 0, 0},
+        {"click clears an earlier selection", true, 61, 50, 61, 50, -1, 0, 0},
+        {"press in the margin starts at x 21", false, 5, 50, 61, 50, 0, 0, 801},
         // 400 is frame 7580, lowered to the last frame 3999.
-        {"past the end ends at the last frame", false, 61, 50, 400, 50, 0, 800, 3200, true},
+        {"past the end ends at the last frame", false, 61, 50, 400, 50, 0, 800, 3200},
         // A press at 300 (frame 5580) starts at SampleToX(3999) + 1 = 220 + 1: 221 is frame 4000,
         // lowered to 3999; 150 is frame 2580.
-        {"press past the end starts at the end", false, 300, 50, 150, 50, 0, 2580, 1420, true},
+        {"press past the end starts at the end", false, 300, 50, 150, 50, 0, 2580, 1420},
         // Released left of the margin: XToSample(0) = -420, raised to frame 0.
-        {"leftward into the margin starts at frame 0", false, 61, 50, 0, 50, 0, 0, 801, true},
-        {"empty slot selects nothing", false, 61, 120, 101, 120, -1, 0, 0, true},
-        {"below the last source starts nothing", false, 61, 250, 101, 250, -1, 0, 0, false},
-        {"below the last source clears", true, 61, 250, 101, 250, -1, 0, 0, true},
+        {"leftward into the margin starts at frame 0", false, 61, 50, 0, 50, 0, 0, 801},
+        {"empty slot selects nothing", false, 61, 120, 101, 120, -1, 0, 0},
+        {"below the last source starts nothing", false, 61, 250, 101, 250, -1, 0, 0},
+        {"below the last source clears", true, 61, 250, 101, 250, -1, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -381,7 +380,7 @@ TEST_F(InputWindowTest, MouseSelectionEdgeCases)
             EXPECT_EQ(g_track_data.sel_first, c.first);
             EXPECT_EQ(g_track_data.sel_count, c.count);
         }
-        EXPECT_EQ(g_program.modified, c.modified);
+        EXPECT_FALSE(g_program.modified);  // selecting is not editing
         EXPECT_FALSE(int(output->Drag().dragging));
     }
 }
@@ -583,7 +582,7 @@ TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
             EXPECT_EQ(GetCapture(), output->Window());
             EXPECT_FALSE(input->IsSelecting());
             EXPECT_EQ(g_track_data.sel_source, 0);
-            EXPECT_TRUE(g_program.modified);
+            EXPECT_FALSE(g_program.modified);  // only the drop edits
         } else {
             EXPECT_FALSE(int(drag.dragging));
             EXPECT_TRUE(input->IsSelecting());
@@ -816,7 +815,7 @@ TEST_F(InputWindowTest, PopupMenuOffersTheCommandsOfItsRow)
         Press(100, c.y, 2);
 
         EXPECT_EQ(input->PopupRow(), c.popup_row);
-        EXPECT_EQ(g_program.modified, c.menu);  // even though the menu was dismissed
+        EXPECT_FALSE(g_program.modified);  // opening a menu edits nothing
         const std::vector<layer_test::POPUP_RECORD> records = layer_test::PopupRecords();
         ASSERT_EQ(records.size(), before + (c.menu ? 1 : 0));
         if (!c.menu) continue;

@@ -104,11 +104,8 @@ TEST_F(OutputEditingTest, PressOnEmptySpaceClearsTheSelection)
     g_track_data.sel_clip = 1;
     Click(200, 50);
     EXPECT_EQ(g_track_data.sel_track, -1);
-    EXPECT_TRUE(g_program.modified);
+    EXPECT_FALSE(g_program.modified);  // selecting is not editing
     EXPECT_EQ(GetCapture(), nullptr);
-    g_program.modified = false;
-    Click(200, 50);  // nothing was selected: not a change
-    EXPECT_FALSE(g_program.modified);
 }
 
 TEST_F(OutputEditingTest, CtrlDragCopiesWithTheEnvelopesButNotOntoItself)
@@ -260,7 +257,7 @@ TEST_F(OutputEditingTest, RangeFromTheInputWindowDropsOnlyAfterEnteringTheWindow
     // Released over the input window (below this client) before ever coming inside: nothing.
     HandOver(100, 1000);
     EXPECT_EQ(GetCapture(), Out());
-    EXPECT_TRUE(g_program.modified);
+    EXPECT_FALSE(g_program.modified);  // only a drop edits
     layer_test::MouseMove(Out(), 200, 350);
     layer_test::MouseRelease(Out(), 200, 350);
     layer_test::Pump();
@@ -343,12 +340,12 @@ TEST_F(OutputEditingTest, RightPressSelectsAndOpensThePopupMenu)
     EXPECT_EQ(g_track_data.sel_clip, 1);
     EXPECT_FALSE(g_program.modified);
 
-    // On empty space the selection is cleared, which is a change.
+    // On empty space the selection is cleared, which is no edit either.
     layer_test::AnswerPopupMenu(0);
     Click(200, 50, 2);
     EXPECT_EQ(layer_test::PopupRecords().size(), 3u);
     EXPECT_EQ(g_track_data.sel_track, -1);
-    EXPECT_TRUE(g_program.modified);
+    EXPECT_FALSE(g_program.modified);
 
     // Over the ruler, below the last track and during a drag no menu opens.
     Click(100, 10, 2);
