@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -331,8 +332,12 @@ public:
     RENDER& operator=(const RENDER&) = delete;
 
     void Plan();
-    // Mixes and appends every block to out. False when a write fails; *cancelled tells a stop.
-    bool Run(WAVE_STREAM* out, MIXDOWN_PROGRESS* progress, int32_t jobs, bool* cancelled);
+    // Hands output frames from .. to - 1 to write in blocks, in order. False when a write fails;
+    // *cancelled tells a stop. Frames at or past the output's length come out silent.
+    using WRITE = std::function<bool(const BLOCK&)>;
+    bool Run(int64_t from, int64_t to, const WRITE& write, MIXDOWN_PROGRESS* progress, int32_t jobs,
+             bool* cancelled);
+    const PCM_FORMAT& format() const { return format_; }
 
 private:
     struct REPORT;
@@ -341,7 +346,7 @@ private:
                      const STOP& stop) const;
     bool ReadSource(const SOURCE_FILE& source, int64_t s_first, int64_t s_last, SCRATCH* scratch) const;
     void ClipsOf(BLOCK* block);
-    void PrepareBlock(BLOCK* block, int64_t index);
+    void PrepareBlock(BLOCK* block, int64_t first, int64_t to);
     void CloseSources();
 
     const TRACK_DATA_CLASS& model_;
@@ -359,6 +364,9 @@ private:
     // Sources whose read failed during the run: read no more, their clips silent from there on.
     std::unique_ptr<std::atomic<bool>[]> failed_;
     std::vector<bool> failure_told_;
+    // Kept from one run to the next, so that many short runs do not allocate each time.
+    std::vector<BLOCK> blocks_;
+    std::vector<SCRATCH> scratch_;
 };
 
 void RENDER::Plan()
@@ -446,10 +454,10 @@ void RENDER::ClipsOf(BLOCK* block)
     block->clips = active_;
 }
 
-void RENDER::PrepareBlock(BLOCK* block, int64_t index)
+void RENDER::PrepareBlock(BLOCK* block, int64_t first, int64_t to)
 {
-    block->first = index * BLOCK_FRAMES;
-    block->frames = std::min(BLOCK_FRAMES, frame_count_ - block->first);
+    block->first = first;
+    block->frames = std::min(BLOCK_FRAMES, to - first);
     block->done = false;
     ClipsOf(block);
 }
@@ -640,14 +648,19 @@ private:
     bool quit_ = false;
 };
 
-bool RENDER::Run(WAVE_STREAM* out, MIXDOWN_PROGRESS* progress, int32_t jobs, bool* cancelled)
+bool RENDER::Run(int64_t from, int64_t to, const WRITE& write_out, MIXDOWN_PROGRESS* progress, int32_t jobs,
+                 bool* cancelled)
 {
-    const int64_t block_count = (frame_count_ + BLOCK_FRAMES - 1) / BLOCK_FRAMES;
+    const int64_t block_count = (std::max<int64_t>(to - from, 0) + BLOCK_FRAMES - 1) / BLOCK_FRAMES;
+    auto block_first = [&](int64_t k) { return from + k * BLOCK_FRAMES; };
+    // The sweep over the clips goes forward from the run's first block.
+    next_by_lo_ = 0;
+    active_.clear();
     int32_t threads = jobs > 0 ? jobs : static_cast<int32_t>(std::thread::hardware_concurrency());
     threads = static_cast<int32_t>(std::min<int64_t>(std::min(std::max(threads, 1), MAX_THREADS), std::max<int64_t>(block_count, 1)));
     const std::atomic<bool>* flag = progress ? progress->cancel_flag() : nullptr;
     const int32_t channels = format_.channels;
-    const int32_t frame_bytes = out->frame_bytes;
+    const int32_t frame_bytes = format_.block_align;
 
     REPORT report;
     report.progress = progress;
@@ -676,23 +689,30 @@ bool RENDER::Run(WAVE_STREAM* out, MIXDOWN_PROGRESS* progress, int32_t jobs, boo
     } tell_at_end{tell_failures};
     auto write = [&](const BLOCK& block) {
         tell_failures();
-        if (!AppendWaveData(out, block.bytes.data(), static_cast<int32_t>(block.frames * frame_bytes))) return false;
+        if (!write_out(block)) return false;
         report.Written(block.first + block.frames);
         return true;
     };
+    // A run shorter than a block needs no more room than its frames.
+    const int64_t block_frames = std::min<int64_t>(BLOCK_FRAMES, std::max<int64_t>(to - from, 1));
     auto make_block = [&](BLOCK* block) {
-        block->mix.resize(static_cast<size_t>(BLOCK_FRAMES * channels));
-        block->bytes.resize(static_cast<size_t>(BLOCK_FRAMES * frame_bytes));
+        const size_t mix = static_cast<size_t>(block_frames * channels);
+        if (block->mix.size() < mix) block->mix.resize(mix);
+        if (block->bytes.size() < static_cast<size_t>(block_frames * frame_bytes))
+            block->bytes.resize(static_cast<size_t>(block_frames * frame_bytes));
     };
     auto make_scratch = [&](SCRATCH* scratch) {
+        if (scratch->ch0.size() >= static_cast<size_t>(READ_FRAMES)) return;
         scratch->bytes.resize(static_cast<size_t>(READ_FRAMES * source_frame_bytes_));
         scratch->ch0.resize(static_cast<size_t>(READ_FRAMES));
         scratch->ch1.resize(static_cast<size_t>(READ_FRAMES));
     };
 
-    std::vector<BLOCK> blocks(threads == 1 ? 1 : static_cast<size_t>(threads * BLOCKS_AHEAD_PER_THREAD + 1));
+    std::vector<BLOCK>& blocks = blocks_;
+    blocks.resize(threads == 1 ? 1 : static_cast<size_t>(threads * BLOCKS_AHEAD_PER_THREAD + 1));
     for (BLOCK& block : blocks) make_block(&block);
-    std::vector<SCRATCH> scratch(static_cast<size_t>(threads));
+    std::vector<SCRATCH>& scratch = scratch_;
+    if (scratch.size() < static_cast<size_t>(threads)) scratch.resize(static_cast<size_t>(threads));
     for (SCRATCH& s : scratch) make_scratch(&s);
 
     std::mutex lock;
@@ -727,7 +747,7 @@ bool RENDER::Run(WAVE_STREAM* out, MIXDOWN_PROGRESS* progress, int32_t jobs, boo
         const STOP stop{&stopping_, flag, flag ? nullptr : progress};
         BLOCK& block = blocks[0];
         for (int64_t k = 0; k < block_count; ++k) {
-            PrepareBlock(&block, k);
+            PrepareBlock(&block, block_first(k), to);
             if (!MixBlock(&block, &scratch[0], stop) || poll()) {
                 *cancelled = true;
                 return true;
@@ -743,7 +763,7 @@ bool RENDER::Run(WAVE_STREAM* out, MIXDOWN_PROGRESS* progress, int32_t jobs, boo
     for (int64_t k = 0; k < block_count; ++k) {
         for (; queued < block_count && queued < k + window; ++queued) {
             BLOCK* block = &blocks[static_cast<size_t>(queued % window)];
-            PrepareBlock(block, queued);
+            PrepareBlock(block, block_first(queued), to);
             {
                 std::lock_guard<std::mutex> hold(lock);
                 queue.push_back(block);
@@ -779,6 +799,105 @@ bool RENDER::Run(WAVE_STREAM* out, MIXDOWN_PROGRESS* progress, int32_t jobs, boo
     return true;
 }
 
+// The clip ends a run works from, as Mixdown leaves them in the model.
+void SetClipEnds(TRACK_DATA_CLASS* model)
+{
+    for (TRACK_ENTRY& track : model->tracks) {
+        for (CLIP_ENTRY& clip : track.clips) {
+            if (clip.source < 0 || clip.source >= model->source_count()) continue;
+            const uint32_t rate = model->sources[clip.source].format.sample_rate;
+            if (rate == 0) continue;
+            clip.end_ms = static_cast<int32_t>(
+                ClampToInt32(static_cast<int64_t>(SamplesToMs(clip.length, rate)) + clip.pos_ms));
+        }
+    }
+}
+
+bool IsOutputFormat(const PCM_FORMAT& format)
+{
+    return (format.channels == 1 || format.channels == 2) &&
+           (format.bits_per_sample == 8 || format.bits_per_sample == 16) && format.sample_rate != 0;
+}
+
+PCM_FORMAT CompleteFormat(PCM_FORMAT format)
+{
+    format.format_tag = WAVE_FORMAT_PCM;
+    format.avg_bytes_per_sec = static_cast<uint32_t>(format.bits_per_sample / 8 * format.sample_rate * format.channels);
+    format.block_align = static_cast<uint16_t>(format.bits_per_sample / 8 * format.channels);
+    return format;
+}
+
+}  // namespace
+
+// The model is copied without its overviews, which no run reads; the render refers to the copy.
+struct MIXDOWN_FRAMES::STATE {
+    TRACK_DATA_CLASS model;
+    std::unique_ptr<RENDER> render;
+};
+
+MIXDOWN_FRAMES::MIXDOWN_FRAMES(const TRACK_DATA_CLASS& model, PCM_FORMAT format, int64_t frame_count)
+    : format_(CompleteFormat(format)), frame_count_(std::max<int64_t>(frame_count, 0))
+{
+    if (!IsOutputFormat(format_)) return;
+    try {
+        auto state = std::make_unique<STATE>();
+        state->model.tracks = model.tracks;
+        state->model.master_volume[0] = model.master_volume[0];
+        state->model.master_volume[1] = model.master_volume[1];
+        state->model.master_volume[2] = model.master_volume[2];
+        state->model.sources.reserve(model.sources.size());
+        for (const WAVE_ENTRY& slot : model.sources) {
+            WAVE_ENTRY bare;
+            bare.path = slot.path;
+            bare.format = slot.format;
+            bare.frame_count = slot.frame_count;
+            bare.length_ms = slot.length_ms;
+            state->model.sources.push_back(std::move(bare));
+        }
+        SetClipEnds(&state->model);
+        state->render = std::make_unique<RENDER>(state->model, format_, frame_count_);
+        state->render->Plan();
+        state_ = std::move(state);
+    } catch (const std::bad_alloc&) {
+        state_.reset();
+    }
+}
+
+MIXDOWN_FRAMES::~MIXDOWN_FRAMES() = default;
+
+bool MIXDOWN_FRAMES::MixFrames(int64_t first, int64_t count, uint8_t* out, int32_t jobs,
+                               const std::atomic<bool>* cancel)
+{
+    if (!state_ || first < 0 || count < 0 || (count > 0 && !out)) return false;
+    const int64_t frame_bytes = format_.block_align;
+    // Frames past the end are silent without being mixed.
+    const int64_t mixed_end = std::min(first + count, std::max(first, frame_count_));
+    std::fill(out + (mixed_end - first) * frame_bytes, out + count * frame_bytes, SilenceByte(format_));
+    if (mixed_end == first) return true;
+    uint8_t* at = out;
+    const auto copy = [&](const BLOCK& block) {
+        const size_t bytes = static_cast<size_t>(block.frames * frame_bytes);
+        std::copy(block.bytes.data(), block.bytes.data() + bytes, at);
+        at += bytes;
+        return true;
+    };
+    struct CANCEL_FLAG : MIXDOWN_PROGRESS {
+        void SetProgress(int32_t) override {}
+        void SetStatusText(const std::string&) override {}
+        bool CancelRequested() override { return false; }
+    } flag;
+    flag.UseCancelFlag(cancel);
+    bool cancelled = false;
+    try {
+        state_->render->Run(first, mixed_end, copy, cancel ? &flag : nullptr, jobs, &cancelled);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return !cancelled;
+}
+
+namespace {
+
 }  // namespace
 
 bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,
@@ -796,15 +915,7 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
         progress->SetProgress(0);
     }
 
-    for (TRACK_ENTRY& track : model->tracks) {
-        for (CLIP_ENTRY& clip : track.clips) {
-            if (clip.source < 0 || clip.source >= model->source_count()) continue;
-            const uint32_t rate = model->sources[clip.source].format.sample_rate;
-            if (rate == 0) continue;
-            clip.end_ms = static_cast<int32_t>(
-                ClampToInt32(static_cast<int64_t>(SamplesToMs(clip.length, rate)) + clip.pos_ms));
-        }
-    }
+    SetClipEnds(model);
 
     if (!path || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || format.sample_rate == 0) {
         return false;
@@ -824,7 +935,10 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
         render.Plan();
         if (!BeginWaveFile(path, &out)) return false;
         if (progress) progress->OutputBegun(::fileno(out.file), out.data_offset, out.frame_bytes);
-        written = render.Run(&out, progress, jobs, &cancelled);
+        const auto append = [&](const BLOCK& block) {
+            return AppendWaveData(&out, block.bytes.data(), static_cast<int32_t>(block.frames * out.frame_bytes));
+        };
+        written = render.Run(0, frame_count, append, progress, jobs, &cancelled);
     } catch (const std::bad_alloc&) {
         written = false;
     }

@@ -2,6 +2,7 @@
 // The mixdown engine: renders every clip of every unmuted track into a new PCM WAV file.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "wave/pcm_format.h"
@@ -67,6 +68,46 @@ int64_t LongestOutputMs(const PCM_FORMAT& format);
 // place. A clip whose source slot has a sample rate of 0 has no length in time and is skipped.
 bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,
              MIXDOWN_PROGRESS* progress, int32_t jobs = 0);
+
+// Output frames of a project mixed from any frame on, for hearing an arrangement while it is built.
+// Every frame is byte for byte the same frame of a Mixdown of the same model at the same format
+// whose length reaches it, whatever the first frame, the count and the jobs.
+//
+//     MIXDOWN_FRAMES mix(model, format, OutputFrameCount(ProjectEndMs(model), format.sample_rate));
+//     mix.MixFrames(k, 4096, bytes);  // frames k .. k + 4095 as a render stores them
+//
+// The constructor takes the arrangement as it stands (tracks, master volumes, source paths and
+// formats; not the overviews) and opens its sources, so later changes to the model do not reach
+// the object: make a new one to hear them. One object serves one thread at a time; objects
+// built from the same model may be used on different threads.
+class MIXDOWN_FRAMES {
+public:
+    // format as for Mixdown; frame_count is the length of the render compared with, in frames.
+    MIXDOWN_FRAMES(const TRACK_DATA_CLASS& model, PCM_FORMAT format, int64_t frame_count);
+    ~MIXDOWN_FRAMES();
+    MIXDOWN_FRAMES(const MIXDOWN_FRAMES&) = delete;
+    MIXDOWN_FRAMES& operator=(const MIXDOWN_FRAMES&) = delete;
+
+    // False for a format Mixdown refuses, or when memory ran out.
+    bool ok() const { return state_ != nullptr; }
+    // The format completed as Mixdown completes it (block_align is the bytes per frame).
+    const PCM_FORMAT& format() const { return format_; }
+    int64_t frame_count() const { return frame_count_; }
+
+    // Writes output frames first .. first + count - 1 to out, count x block_align bytes in the
+    // stored form of a WAV file's data; frames at or past frame_count are silence. jobs as for
+    // Mixdown (1: on the calling thread alone). A set cancel flag stops the mixing early: the
+    // result is then false and the bytes are not to be used. False also for a first or count
+    // below 0, or when !ok().
+    bool MixFrames(int64_t first, int64_t count, uint8_t* out, int32_t jobs = 1,
+                   const std::atomic<bool>* cancel = nullptr);
+
+private:
+    struct STATE;
+    PCM_FORMAT format_;
+    int64_t frame_count_;
+    std::unique_ptr<STATE> state_;
+};
 
 // The exact end of the latest clip: the largest pos_ms + SamplesToMs(length, rate) over clips
 // whose source is a valid slot with a rate above 0, clamped to int32; 0 when there is none or

@@ -927,3 +927,72 @@ TEST(Mixdown, DeeperSourcesRenderAsTheir16BitTwins)
 }
 
 }  // namespace
+
+// Runs of frames mixed from random places, also past the end and backwards, against a whole
+// render: the same bytes, one thread or several, with the model changed after the object was made.
+TEST(MixdownFrames, AnyRunEqualsThoseFramesOfTheWholeRender)
+{
+    const RANDOM_CASE cases[] = {
+        {"16-bit stereo 44100", 2, 44100, 16, 21, 3000},
+        {"16-bit mono 22050", 1, 22050, 16, 22, 3100},
+        {"8-bit mono 8000", 1, 8000, 8, 23, 3000},
+        {"8-bit stereo 11025", 2, 11025, 8, 24, 2900},
+        {"16-bit stereo 48000", 2, 48000, 16, 25, 2800},
+        {"8-bit stereo 32000", 2, 32000, 8, 26, 3000},
+    };
+    for (const RANDOM_CASE& rc : cases) {
+        SCOPED_TRACE(rc.label);
+        TempDir dir;
+        TRACK_DATA_CLASS model;
+        BuildRandomProject(&model, dir, rc.seed);
+        const PCM_FORMAT format = Format(rc.channels, rc.rate, rc.bits);
+        ASSERT_TRUE(Mixdown(&model, dir.file("out.wav").c_str(), format, rc.length_ms, nullptr));
+        const std::vector<uint8_t> whole = ReadFileBytes(dir.file("out.wav"));
+        const int64_t frames = OutputFrameCount(rc.length_ms, rc.rate);
+        const int64_t fb = rc.channels * rc.bits / 8;
+        ASSERT_EQ(whole.size(), static_cast<size_t>(44 + frames * fb));
+
+        MIXDOWN_FRAMES mix(model, format, frames);
+        ASSERT_TRUE(mix.ok());
+        EXPECT_EQ(mix.format().block_align, fb);
+        // What the object heard is fixed when it is made.
+        for (TRACK_ENTRY& track : model.tracks) track.mute = 1;
+        model.master_volume[0] = 0.0;
+
+        std::mt19937 rng(rc.seed);
+        auto uniform = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+        for (int run = 0; run < 24; ++run) {
+            // Short runs as a player asks for them, long ones across the engine's blocks.
+            const int64_t count = run % 3 == 0 ? uniform(70000, 140000) : uniform(0, 5000);
+            const int64_t first = run == 0 ? 0 : uniform(0, frames + 2000);
+            const int32_t jobs = run % 4 == 1 ? 3 : (run % 4 == 3 ? 0 : 1);
+            SCOPED_TRACE("first " + std::to_string(first) + " count " + std::to_string(count) + " jobs " +
+                         std::to_string(jobs));
+            std::vector<uint8_t> got(static_cast<size_t>(count * fb) + 1, 0x5a);
+            ASSERT_TRUE(mix.MixFrames(first, count, got.data(), jobs));
+            EXPECT_EQ(got.back(), 0x5a) << "written past the run";
+            size_t differing = 0;
+            for (int64_t i = 0; i < count * fb; ++i) {
+                const int64_t at = first * fb + i;
+                const uint8_t want = at < frames * fb ? whole[static_cast<size_t>(44 + at)] : (rc.bits == 8 ? 128 : 0);
+                differing += got[static_cast<size_t>(i)] != want;
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+TEST(MixdownFrames, RefusesWhatMixdownRefuses)
+{
+    TRACK_DATA_CLASS model;
+    uint8_t byte = 0;
+    EXPECT_FALSE(MIXDOWN_FRAMES(model, Format(3, 44100, 16), 100).ok());
+    EXPECT_FALSE(MIXDOWN_FRAMES(model, Format(2, 44100, 24), 100).ok());
+    EXPECT_FALSE(MIXDOWN_FRAMES(model, Format(2, 0, 16), 100).ok());
+    MIXDOWN_FRAMES mix(model, Format(1, 8000, 8), 100);
+    ASSERT_TRUE(mix.ok());
+    EXPECT_FALSE(mix.MixFrames(-1, 1, &byte));
+    EXPECT_FALSE(mix.MixFrames(0, -1, &byte));
+    EXPECT_TRUE(mix.MixFrames(99, 1, &byte));
+    EXPECT_EQ(byte, 128);
+}
