@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CLMainWindow.h"
+#include "app/app_recent.h"
 #include "app/CLStatusWindow.h"
 #include "app/CLToolBarWnd.h"
 #include "app/CLToolbar.h"
@@ -135,7 +136,8 @@ LRESULT CLFrameWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CLFrameWnd::Command(WPARAM wParam, LPARAM lParam)
 {
     const UINT command = LOWORD(wParam);
-    if (command == static_cast<UINT>(ID_EDIT_UNDO) || command == static_cast<UINT>(ID_EDIT_REDO)) {
+    if (command == static_cast<UINT>(ID_EDIT_UNDO) || command == static_cast<UINT>(ID_EDIT_REDO) ||
+        (command >= static_cast<UINT>(ID_FILE_RECENT_FIRST) && command <= static_cast<UINT>(ID_FILE_RECENT_LAST))) {
         if (main_window) SendMessageA(main_window->Window(), WM_COMMAND, wParam, lParam);
         return 0;
     }

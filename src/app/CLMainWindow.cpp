@@ -1,5 +1,7 @@
 #include "app/CLMainWindow.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "app/app_project_failure.h"
+#include "app/app_recent.h"
 #include "app/edit_step.h"
 #include "app/program_globals.h"
 #include "model/view_scale.h"
@@ -122,6 +125,7 @@ CLMainWindow::CLMainWindow(HWND frame)
     g_history.Reset(g_track_data);
     SyncModifiedFlag();
     g_step_listener = RefreshFrameMenus;
+    ShowRecentProjects(GetMenu(FrameWindow()), ReadRecentProjects(g_program.settings_path));
 }
 
 CLMainWindow::~CLMainWindow()
@@ -190,6 +194,10 @@ LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         case ID_EDIT_UNDO: StepBack(false); break;
         case ID_EDIT_REDO: StepBack(true); break;
         default:
+            if (LOWORD(wParam) >= ID_FILE_RECENT_FIRST && LOWORD(wParam) <= ID_FILE_RECENT_LAST) {
+                OpenRecentProject(LOWORD(wParam) - ID_FILE_RECENT_FIRST);
+                break;
+            }
             if (IsInputCommand(LOWORD(wParam)) || IsOutputCommand(LOWORD(wParam))) {
                 RouteCommand(wParam, lParam);
                 break;
@@ -483,6 +491,7 @@ void CLMainWindow::OpenProjectFile(const std::string& path)
         g_program.untitled_output.clear();
         SetProjectTitle(path.c_str());
         RefreshPanes();
+        NoteRecentProject(path);
     }
     SetCursor(previous);
     if (!read) {
@@ -508,6 +517,7 @@ void CLMainWindow::SaveProject()
         g_history.MarkSaved();
         g_program.modified = false;
         ShowTitle();
+        NoteRecentProject(path);
         return;
     }
     ReportFailure(path.c_str(), true, errno);
@@ -526,7 +536,34 @@ bool CLMainWindow::SaveProjectAs()
     g_history.MarkSaved();
     g_program.modified = false;
     SetProjectTitle(path.c_str());
+    NoteRecentProject(path);
     return true;
+}
+
+void CLMainWindow::NoteRecentProject(const std::string& path)
+{
+    const std::vector<std::string> list = WithRecentProject(ReadRecentProjects(g_program.settings_path), path);
+    WriteRecentProjects(g_program.settings_path, list);
+    ShowRecentProjects(GetMenu(FrameWindow()), list);
+}
+
+void CLMainWindow::OpenRecentProject(int index)
+{
+    if (!output || !input || index < 0) return;
+    std::vector<std::string> list = ReadRecentProjects(g_program.settings_path);
+    if (static_cast<size_t>(index) >= list.size()) return;
+    const std::string path = list[static_cast<size_t>(index)];
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        const std::string text = "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙが見つかりません。一覧から削除します。\n\n" + path;
+        MessageBoxA(FrameWindow(), text.c_str(), PRODUCT_NAME, MB_OK | MB_ICONEXCLAMATION);
+        list = WithoutRecentProject(ReadRecentProjects(g_program.settings_path), path);
+        WriteRecentProjects(g_program.settings_path, list);
+        ShowRecentProjects(GetMenu(FrameWindow()), list);
+        return;
+    }
+    if (!ConfirmDiscard()) return;
+    OpenProjectFile(path);
 }
 
 void CLMainWindow::ReportFailure(const char* path, bool save, int error)

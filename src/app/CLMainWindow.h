@@ -68,6 +68,10 @@ public:
     void SaveProject();
     // True when the project was written to a newly chosen file.
     bool SaveProjectAs();
+    // The recent-projects item of that index: a project that is no longer there is said so and
+    // taken off the list; any other is opened as the open command opens it, after the discard
+    // question.
+    void OpenRecentProject(int index);
 
     // Both panes recompute their extents and scroll ranges and repaint (after a reset, a load or
     // the settings dialog). Nothing unless both panes exist.
@@ -92,6 +96,9 @@ private:
     // Drawn with the not-xor mix, so drawing the same line again erases it.
     void DrawDragLine(int y);
     void ReportFailure(const char* path, bool save, int error);
+    // The project at path goes to the top of the recent list (kept in the settings file) and the
+    // file menu shows the list again.
+    void NoteRecentProject(const std::string& path);
     void UpdateEditMenu();
     // Installs the overviews read so far, repaints the panes and shows how far the reading is.
     void TakeOverviews();

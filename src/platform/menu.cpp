@@ -28,6 +28,10 @@ struct MENU_ITEM {
 
 struct MENU_OBJ {
     std::vector<MENU_ITEM> items;
+    // The Qt menu showing this one in a menu bar, and the bar's window, so that items inserted or
+    // deleted later show there too.
+    QPointer<QMenu> shown_in;
+    HWND bar_owner = nullptr;
 };
 
 std::unordered_map<uintptr_t, std::unique_ptr<MENU_OBJ>>& Menus()
@@ -140,6 +144,11 @@ void FillQtMenu(QMenu* qm, HMENU menu, HWND owner, bool bar_items)
         QAction* a;
         if (it.sub) {
             QMenu* sub = qm->addMenu(text);
+            if (bar_items)
+                if (MENU_OBJ* child = MenuOf(it.sub)) {
+                    child->shown_in = sub;
+                    child->bar_owner = owner;
+                }
             FillQtMenu(sub, it.sub, owner, bar_items);
             a = sub->menuAction();
             QObject::connect(sub, &QMenu::aboutToHide, [owner] { CheckMenusClosed(owner); });
@@ -173,6 +182,30 @@ void FillQtMenu(QMenu* qm, HMENU menu, HWND owner, bool bar_items)
             });
         }
     }
+}
+
+// A menu of a menu bar whose items changed: its Qt menu is filled again.
+void RefillShownMenu(HMENU menu)
+{
+    MENU_OBJ* m = MenuOf(menu);
+    if (!m || !m->shown_in)
+        return;
+    m->shown_in->clear();
+    FillQtMenu(m->shown_in, menu, m->bar_owner, true);
+}
+
+// The menu holding the item (by command anywhere in the tree, or by position in menu itself) and
+// the item's index there; false when there is none.
+bool LocateItem(HMENU menu, UINT position, UINT flags, HMENU* holder, size_t* index)
+{
+    HMENU found_in = nullptr;
+    MENU_ITEM* it = FindItem(menu, position, flags, &found_in);
+    MENU_OBJ* m = MenuOf(found_in);
+    if (!it || !m)
+        return false;
+    *holder = found_in;
+    *index = static_cast<size_t>(it - m->items.data());
+    return true;
 }
 
 void CollectItems(HMENU menu, std::vector<layer_test::POPUP_ITEM>* out)
@@ -226,6 +259,10 @@ void AttachMenuBar(WND* w)
         QAction* a;
         if (it.sub) {
             QMenu* sub = bar->addMenu(text);
+            if (MENU_OBJ* child = MenuOf(it.sub)) {
+                child->shown_in = sub;
+                child->bar_owner = owner;
+            }
             FillQtMenu(sub, it.sub, owner, true);
             QObject::connect(sub, &QMenu::aboutToHide, [owner] { CheckMenusClosed(owner); });
             a = sub->menuAction();
@@ -302,6 +339,43 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, const char* text)
         it.id = static_cast<UINT>(idOrSubmenu);
     }
     m->items.push_back(it);
+    return TRUE;
+}
+
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* text)
+{
+    HMENU holder = menu;
+    size_t index = 0;
+    MENU_OBJ* m = MenuOf(menu);
+    if (!m || (flags & MF_POPUP))
+        return FALSE;
+    if ((flags & MF_BYPOSITION) && position >= m->items.size()) {
+        index = m->items.size();
+    } else if (!LocateItem(menu, position, flags & MF_BYPOSITION, &holder, &index)) {
+        return FALSE;
+    }
+    MENU_ITEM it;
+    it.flags = flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    it.text = text ? text : "";
+    it.id = (flags & MF_SEPARATOR) ? 0 : static_cast<UINT>(id);
+    MENU_OBJ* target = MenuOf(holder);
+    target->items.insert(target->items.begin() + static_cast<std::ptrdiff_t>(index), it);
+    RefillShownMenu(holder);
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
+{
+    HMENU holder = nullptr;
+    size_t index = 0;
+    if (!LocateItem(menu, position, flags & MF_BYPOSITION, &holder, &index))
+        return FALSE;
+    MENU_OBJ* m = MenuOf(holder);
+    const HMENU sub = m->items[index].sub;
+    m->items.erase(m->items.begin() + static_cast<std::ptrdiff_t>(index));
+    if (sub)
+        DestroyMenu(sub);
+    RefillShownMenu(holder);
     return TRUE;
 }
 

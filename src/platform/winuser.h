@@ -434,6 +434,12 @@ HMENU LoadMenuA(HINSTANCE instance, const char* name);
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, const char* text);
+// A text item or a separator (no submenu) put before the item at position (MF_BYPOSITION: an index
+// of menu, past the end appends; otherwise the item with that command, in whichever menu of the
+// tree holds it).
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* text);
+// Removes the item (and destroys its submenu).
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 BOOL DestroyMenu(HMENU menu);
 HMENU GetMenu(HWND hwnd);
 HMENU GetSubMenu(HMENU menu, int position);

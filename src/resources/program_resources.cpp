@@ -20,7 +20,7 @@ const MENU_ITEM_RESOURCE FRAME_MENU_ITEMS[] = {
     {1, "新規作成(&N)\tCtrl+N", Id(ID_FILE_NEW), 0},
     {1, "開く(&O)...\tCtrl+O", Id(ID_FILE_OPEN), 0},
     {1, "上書き保存(&S)\tCtrl+S", Id(ID_FILE_SAVE), 0},
-    {1, "名前を付けて保存(&A)...", Id(ID_FILE_SAVE_AS), 0},
+    {1, "名前を付けて保存(&A)...\tCtrl+Shift+S", Id(ID_FILE_SAVE_AS), 0},
     {1, "", 0, MF_SEPARATOR},
     {1, "出力(&W)...\tF4", Id(ID_FILE_OUTPUT), 0},
     {1, "", 0, MF_SEPARATOR},
@@ -101,6 +101,7 @@ const ACCEL FRAME_ACCELERATORS[] = {
     {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
     {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
     {FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO},  // the second key many programs give redo
+    {FVIRTKEY | FCONTROL | FSHIFT, 'S', ID_FILE_SAVE_AS},
 };
 
 const ACCELERATOR_RESOURCE ACCELERATORS[] = {
@@ -141,6 +142,14 @@ const STRING_RESOURCE STRINGS[] = {
     {Id(ID_ALL_SHIFT), "全てのﾃﾞｰﾀの位置をずらします"},
     {Id(ID_EDIT_UNDO), "直前の編集を元に戻します。"},
     {Id(ID_EDIT_REDO), "元に戻した編集をやり直します。"},
+    {Id(ID_FILE_RECENT_FIRST), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
+    {Id(ID_FILE_RECENT_FIRST + 1), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
+    {Id(ID_FILE_RECENT_FIRST + 2), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
+    {Id(ID_FILE_RECENT_FIRST + 3), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
+    {Id(ID_FILE_RECENT_FIRST + 4), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
+    {Id(ID_FILE_RECENT_FIRST + 5), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
+    {Id(ID_FILE_RECENT_FIRST + 6), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
+    {Id(ID_FILE_RECENT_LAST), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
 };
 
 // The pictures as the platform takes them, palette indexes, built from their rows once and kept for

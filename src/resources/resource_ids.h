@@ -18,6 +18,10 @@ constexpr int ID_FILE_OUTPUT = 55542;  // the WAVE output dialog
 constexpr int ID_FILE_SETTINGS = 55572;
 constexpr int ID_FILE_EXIT = 55541;
 
+// Menu 2000, "ﾌｧｲﾙ(&F)": the recently used projects, shown before the exit item, newest first.
+constexpr int ID_FILE_RECENT_FIRST = 56300;
+constexpr int ID_FILE_RECENT_LAST = 56307;
+
 // Menu 2000, "編集(&E)": undo and redo of the arrangement. Beyond COMMAND_LAST, so that no number
 // the other menus and keys send changes its meaning.
 constexpr int ID_EDIT_UNDO = 55575;

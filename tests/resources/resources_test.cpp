@@ -207,6 +207,11 @@ bool ParseShortcut(std::string s, UINT command, ACCEL& out)
         out.fVirt |= FCONTROL;
         s.erase(0, ctrl.size());
     }
+    const std::string shift = "Shift+";
+    if (s.compare(0, shift.size(), shift) == 0) {
+        out.fVirt |= FSHIFT;
+        s.erase(0, shift.size());
+    }
     if (s.size() == 1 && s[0] >= 'A' && s[0] <= 'Z') {
         out.key = WORD(s[0]);
         return true;
@@ -249,7 +254,8 @@ TEST_F(ResourcesTest, AcceleratorsAreExactlyTheShortcutsTheFrameMenuShows)
     const KEY second_redo(FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO);
     EXPECT_EQ(keys.erase(second_redo), 1u);
     EXPECT_EQ(keys, shown);
-    EXPECT_EQ(keys.size(), 12u);  // Ctrl+S, F4, F5, F6, F7, F8, Ctrl+N, Ctrl+O, Ctrl+Q, F1, Ctrl+Z, Ctrl+Y
+    // Ctrl+S, F4, F5, F6, F7, F8, Ctrl+N, Ctrl+O, Ctrl+Q, F1, Ctrl+Z, Ctrl+Y, Ctrl+Shift+S
+    EXPECT_EQ(keys.size(), 13u);
 }
 
 TEST_F(ResourcesTest, ToolbarTooltipsCutFromTheMenuTexts)
