@@ -11,11 +11,11 @@
 
 namespace {
 
-bool WriteAllAt(int fd, const char* bytes, size_t size)
+bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t put = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
+        const ssize_t put = ::pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             if (put == 0) errno = EIO;
@@ -24,6 +24,23 @@ bool WriteAllAt(int fd, const char* bytes, size_t size)
         done += static_cast<size_t>(put);
     }
     return true;
+}
+
+// Writes every piece next gives from the start of the file; *size becomes their total.
+bool WritePieces(int fd, const SAVE_PIECES& next, size_t* size)
+{
+    *size = 0;
+    for (;;) {
+        const void* piece = nullptr;
+        size_t length = 0;
+        if (!next(&piece, &length)) {
+            if (errno == 0) errno = EIO;
+            return false;
+        }
+        if (length == 0) return true;
+        if (!WriteAllAt(fd, static_cast<const char*>(piece), length, static_cast<off_t>(*size))) return false;
+        *size += length;
+    }
 }
 
 bool ReadAll(int fd, std::vector<char>* bytes)
@@ -60,7 +77,7 @@ std::string Target(const std::string& path)
 }
 
 // The file keeps its inode: the old bytes are read first and written back when anything fails.
-bool RewriteInPlace(const std::string& target, const char* data, size_t size)
+bool RewriteInPlace(const std::string& target, const SAVE_PIECES& next)
 {
     const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
@@ -74,10 +91,12 @@ bool RewriteInPlace(const std::string& target, const char* data, size_t size)
         errno = error;
         return false;
     }
-    bool ok = WriteAllAt(fd, data, size) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
+    size_t size = 0;
+    errno = 0;
+    bool ok = WritePieces(fd, next, &size) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
     if (!ok) {
         const int error = errno;
-        (void)WriteAllAt(fd, old.data(), old.size());
+        (void)WriteAllAt(fd, old.data(), old.size(), 0);
         (void)::ftruncate(fd, static_cast<off_t>(old.size()));
         (void)::fsync(fd);
         errno = error;
@@ -90,11 +109,24 @@ bool RewriteInPlace(const std::string& target, const char* data, size_t size)
 
 bool SaveWholeFile(const std::string& path, const void* data, size_t size, unsigned new_file_mode)
 {
+    bool given = false;
+    return SaveWholeFileInPieces(
+        path,
+        [&](const void** piece, size_t* length) {
+            *piece = data;
+            *length = given ? 0 : size;
+            given = true;
+            return true;
+        },
+        new_file_mode);
+}
+
+bool SaveWholeFileInPieces(const std::string& path, const SAVE_PIECES& next, unsigned new_file_mode)
+{
     if (path.empty()) {
         errno = ENOENT;
         return false;
     }
-    const char* bytes = static_cast<const char*>(data);
     const std::string target = Target(path);
     struct stat old_info;
     const bool exists = ::stat(target.c_str(), &old_info) == 0;
@@ -110,7 +142,7 @@ bool SaveWholeFile(const std::string& path, const void* data, size_t size, unsig
             return false;
         }
         // A rename would cut the other links off, or hand the file to its saver.
-        if (old_info.st_nlink > 1 || old_info.st_uid != ::geteuid()) return RewriteInPlace(target, bytes, size);
+        if (old_info.st_nlink > 1 || old_info.st_uid != ::geteuid()) return RewriteInPlace(target, next);
     }
 
     const std::string folder = FolderOf(target);
@@ -127,12 +159,14 @@ bool SaveWholeFile(const std::string& path, const void* data, size_t size, unsig
         // No room of our own beside it: a file that is there can still be rewritten.
         if (exists && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             const int error = errno;
-            if (RewriteInPlace(target, bytes, size)) return true;
+            if (RewriteInPlace(target, next)) return true;
             if (errno == 0) errno = error;
         }
         return false;
     }
-    bool ok = WriteAllAt(fd, bytes, size) && ::fsync(fd) == 0;
+    size_t size = 0;
+    errno = 0;
+    bool ok = WritePieces(fd, next, &size) && ::fsync(fd) == 0;
     if (ok && exists) ok = ::fchmod(fd, old_info.st_mode & 07777) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {

@@ -2,6 +2,7 @@
 // Saving a whole file so that a failure never leaves it half-written, wherever the user may
 // write it.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // Replaces the content of the file at path (a symbolic link is followed; the link stays) by
@@ -17,3 +18,12 @@
 // False, with errno telling why, when the bytes could not be saved: the file then holds its old
 // bytes (or does not exist, when it did not). A file the user may not write is never replaced.
 bool SaveWholeFile(const std::string& path, const void* data, size_t size, unsigned new_file_mode);
+
+// The bytes of a file given a piece at a time, front to back: each call sets the next piece
+// (valid until the following call) and returns true, with a length of 0 once all are given;
+// false means they could not be made, and the save fails.
+using SAVE_PIECES = std::function<bool(const void** piece, size_t* length)>;
+
+// SaveWholeFile of the bytes next gives, so that a big file need never be held whole. next is
+// called through once at most.
+bool SaveWholeFileInPieces(const std::string& path, const SAVE_PIECES& next, unsigned new_file_mode);

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -27,40 +29,31 @@ constexpr int64_t MASTER_BYTES = 3 * 8;
 // Both views, the selection block and the slot count.
 constexpr int64_t HEAD_BYTES = 2 * VIEW_SCALE_BYTES + SELECTION_BYTES + COUNT_BYTES;
 
-// Appends fields one after another, little-endian.
+// Stores fields one after another, little-endian, into room the caller has already made.
 class FieldWriter {
 public:
-    explicit FieldWriter(std::vector<uint8_t>* out) : out_(out) {}
+    explicit FieldWriter(uint8_t* at) : p_(at) {}
 
-    void I32(int32_t v)
+    void I32(int32_t v) { PutI32LE(Take(4), v); }
+    void U16(uint16_t v) { PutU16LE(Take(2), v); }
+    void U32(uint32_t v) { PutU32LE(Take(4), v); }
+    void U8(uint8_t v) { *Take(1) = v; }
+    void F64(double v) { PutF64LE(Take(8), v); }
+    void Bytes(const uint8_t* p, size_t n)
     {
-        uint8_t b[4];
-        PutI32LE(b, v);
-        Bytes(b, sizeof b);
+        std::memcpy(p_, p, n);
+        p_ += n;
     }
-    void U16(uint16_t v)
+    uint8_t* Take(size_t n)
     {
-        uint8_t b[2];
-        PutU16LE(b, v);
-        Bytes(b, sizeof b);
+        uint8_t* at = p_;
+        p_ += n;
+        return at;
     }
-    void U32(uint32_t v)
-    {
-        uint8_t b[4];
-        PutU32LE(b, v);
-        Bytes(b, sizeof b);
-    }
-    void U8(uint8_t v) { out_->push_back(v); }
-    void F64(double v)
-    {
-        uint8_t b[8];
-        PutF64LE(b, v);
-        Bytes(b, sizeof b);
-    }
-    void Bytes(const uint8_t* p, size_t n) { out_->insert(out_->end(), p, p + n); }
+    uint8_t* at() const { return p_; }
 
 private:
-    std::vector<uint8_t>* out_;
+    uint8_t* p_;
 };
 
 // Takes fields one after another from a record already known to be whole.
@@ -83,6 +76,14 @@ public:
 private:
     const uint8_t* p_;
 };
+
+// Makes room for n more bytes at the end of *out and gives where they start.
+uint8_t* Grow(std::vector<uint8_t>* out, size_t n)
+{
+    const size_t at = out->size();
+    out->resize(at + n);
+    return out->data() + at;
+}
 
 void PutCurve(FieldWriter& w, const VOLUME_CURVE& curve)
 {
@@ -114,65 +115,139 @@ int64_t ProjectBytes(const TRACK_DATA_CLASS& model)
     return total;
 }
 
-bool EncodeProject(const TRACK_DATA_CLASS& model, const VIEW_SCALE& output_view,
-                   const VIEW_SCALE& input_view, std::vector<uint8_t>* out)
+// Cutting the path, or letting a NUL cut it on reading, would point the slot at another file.
+bool StoredPathFits(const std::string& stored)
 {
-    if (model.sources.size() > INT32_MAX || model.tracks.size() > INT32_MAX) return false;
-    for (const TRACK_ENTRY& track : model.tracks)
-        if (track.clips.size() > INT32_MAX) return false;
-    const int64_t expected = ProjectBytes(model);
-    out->clear();
-    out->reserve(static_cast<size_t>(expected));
-
-    FieldWriter w(out);
-    uint8_t view[VIEW_SCALE_BYTES];
-    PutViewScale(view, output_view);
-    w.Bytes(view, sizeof view);
-    PutViewScale(view, input_view);
-    w.Bytes(view, sizeof view);
-    w.I32(model.sel_track);
-    w.I32(model.sel_clip);
-    w.I32(model.sel_source);
-    w.I32(model.sel_first);
-    w.I32(model.sel_count);
-    w.I32(model.source_count());
-    for (const WAVE_ENTRY& entry : model.sources)
-        if (!PutWaveEntry(out, entry)) return false;
-    for (double v : model.master_volume) w.F64(v);
-    w.I32(model.track_count());
-    for (const TRACK_ENTRY& track : model.tracks) {
-        PutTrackEntry(out, track);
-        for (const CLIP_ENTRY& clip : track.clips) PutClipEntry(out, clip);
-    }
-    // A record writer that drifted from its size would shift every later record.
-    return static_cast<int64_t>(out->size()) == expected;
+    return stored.size() <= static_cast<size_t>(PATH_BYTES - 1) && stored.find('\0') == std::string::npos;
 }
 
-// Owns a file descriptor for the duration of one read or write.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
+bool PathFits(const std::string& path) { return StoredPathFits(EncodeStoredText(path)); }
 
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (buffered write errors show here).
-    bool Close()
+// Each stores exactly its record's bytes at w.
+bool StoreWaveEntry(FieldWriter& w, const WAVE_ENTRY& entry)
+{
+    const std::string stored = EncodeStoredText(entry.path);
+    if (!StoredPathFits(stored)) return false;
+    uint8_t* path = w.Take(PATH_BYTES);
+    std::memcpy(path, stored.data(), stored.size());
+    std::memset(path + stored.size(), 0, PATH_BYTES - stored.size());
+    PutPcmFormat(w.Take(PCM_FORMAT_BYTES), entry.format);
+    w.I32(entry.frame_count);
+    w.I32(entry.length_ms);
+    w.I32(entry.overview_step);
+    w.I32(entry.overview_size);
+    w.U32(0);  // the overview's address in memory
+    return true;
+}
+
+void StoreTrackEntry(FieldWriter& w, const TRACK_ENTRY& track)
+{
+    w.I32(track.end_ms);
+    w.I32(track.clip_count());
+    w.U32(0);  // the clip array's address in memory
+    for (double v : track.volume) w.F64(v);
+    w.U8(track.swap);
+    w.U8(track.mute);
+}
+
+void StoreClipEntry(FieldWriter& w, const CLIP_ENTRY& clip)
+{
+    PutCurve(w, clip.curve[0]);
+    PutCurve(w, clip.curve[1]);
+    w.F64(clip.reserved);
+    w.I32(clip.pos_ms);
+    w.I32(clip.end_ms);
+    w.I32(clip.source);
+    w.I32(clip.first_frame);
+    w.U32(clip.length);
+}
+
+// Lays the file out a buffer at a time, records in file order, so that a project of any size is
+// written through one small buffer that stays in the cache.
+class ProjectEncoder {
+public:
+    ProjectEncoder(const TRACK_DATA_CLASS& model, const VIEW_SCALE& output_view, const VIEW_SCALE& input_view)
+        : model_(model), output_view_(output_view), input_view_(input_view)
     {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd >= 0 && ::close(fd) == 0;
+    }
+
+    // False when the counts or a source path do not fit their fields: checked before any file
+    // is touched.
+    bool Fits() const
+    {
+        if (model_.sources.size() > INT32_MAX || model_.tracks.size() > INT32_MAX) return false;
+        for (const TRACK_ENTRY& track : model_.tracks)
+            if (track.clips.size() > INT32_MAX) return false;
+        for (const WAVE_ENTRY& entry : model_.sources)
+            if (!PathFits(entry.path)) return false;
+        return true;
+    }
+
+    // The next piece of the file: *length 0 after the last. False for a path that cannot be
+    // stored, or when the pieces did not add up to the size the records take.
+    bool Next(const void** piece, size_t* length)
+    {
+        FieldWriter w(buffer_.get());
+        const uint8_t* const begin = buffer_.get();
+        const auto room = [&](size_t n) { return static_cast<size_t>(w.at() - begin) + n <= BUFFER_BYTES; };
+        if (!head_done_) {
+            PutViewScale(w.Take(VIEW_SCALE_BYTES), output_view_);
+            PutViewScale(w.Take(VIEW_SCALE_BYTES), input_view_);
+            w.I32(model_.sel_track);
+            w.I32(model_.sel_clip);
+            w.I32(model_.sel_source);
+            w.I32(model_.sel_first);
+            w.I32(model_.sel_count);
+            w.I32(model_.source_count());
+            head_done_ = true;
+        }
+        for (; slot_ < model_.sources.size() && room(WAVE_ENTRY_BYTES); ++slot_)
+            if (!StoreWaveEntry(w, model_.sources[slot_])) return false;
+        if (slot_ == model_.sources.size() && !middle_done_ && room(MASTER_BYTES + COUNT_BYTES)) {
+            for (double v : model_.master_volume) w.F64(v);
+            w.I32(model_.track_count());
+            middle_done_ = true;
+        }
+        while (middle_done_ && track_ < model_.tracks.size()) {
+            const TRACK_ENTRY& track = model_.tracks[track_];
+            if (clip_ == 0 && !track_head_done_) {
+                if (!room(TRACK_ENTRY_BYTES)) break;
+                StoreTrackEntry(w, track);
+                track_head_done_ = true;
+            }
+            const size_t fit = (BUFFER_BYTES - static_cast<size_t>(w.at() - begin)) / CLIP_ENTRY_BYTES;
+            const size_t end = std::min(track.clips.size(), clip_ + fit);
+            for (; clip_ < end; ++clip_) StoreClipEntry(w, track.clips[clip_]);
+            if (clip_ < track.clips.size()) break;
+            ++track_;
+            clip_ = 0;
+            track_head_done_ = false;
+        }
+        *piece = begin;
+        *length = static_cast<size_t>(w.at() - begin);
+        written_ += static_cast<int64_t>(*length);
+        // A record writer that drifted from its size would shift every later record.
+        return *length > 0 || written_ == ProjectBytes(model_);
     }
 
 private:
-    int fd_ = -1;
+    static constexpr size_t BUFFER_BYTES = size_t(1) << 20;
+
+    const TRACK_DATA_CLASS& model_;
+    const VIEW_SCALE& output_view_;
+    const VIEW_SCALE& input_view_;
+    std::unique_ptr<uint8_t[]> buffer_{new uint8_t[BUFFER_BYTES]};
+    bool head_done_ = false;
+    size_t slot_ = 0;
+    bool middle_done_ = false;
+    size_t track_ = 0;
+    size_t clip_ = 0;
+    bool track_head_done_ = false;
+    int64_t written_ = 0;
 };
 
-// Reads a regular file front to back, knowing how many bytes are left.
+// Reads a regular file front to back in long stretches, handing out its bytes a record at a time
+// straight from the buffer, and knowing how many bytes are left.
 class ProjectInput {
 public:
     // False for a missing file, one that cannot be opened, or anything but a regular file
@@ -185,6 +260,11 @@ public:
         struct stat info;
         if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
         remaining_ = info.st_size;
+        // Stretches small enough to stay in the cache while they are parsed, long enough that
+        // the calls cost nothing beside the copying.
+        const int64_t room = std::min<int64_t>(std::max<int64_t>(remaining_, 1), STRETCH_BYTES);
+        buffer_.reset(new uint8_t[static_cast<size_t>(room)]);
+        capacity_ = static_cast<size_t>(room);
         return true;
     }
     ~ProjectInput()
@@ -192,25 +272,46 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
 
+    // Bytes of the file not yet handed out.
     int64_t remaining() const { return remaining_; }
 
-    bool Read(uint8_t* p, size_t n)
+    // The next n bytes of the file, valid until the next call; null when the file ends first.
+    const uint8_t* Take(size_t n)
     {
-        if (static_cast<int64_t>(n) > remaining_) return false;
-        while (n > 0) {
-            const ssize_t got = ::read(fd_, p, n);
+        if (static_cast<int64_t>(n) > remaining_ || n > capacity_) return nullptr;
+        if (end_ - at_ < n && !Fill(n)) return nullptr;
+        const uint8_t* p = buffer_.get() + at_;
+        at_ += n;
+        remaining_ -= static_cast<int64_t>(n);
+        return p;
+    }
+
+private:
+    static constexpr int64_t STRETCH_BYTES = int64_t(1) << 20;
+
+    // Moves what is left to the front and reads until at least n bytes are held or the buffer is
+    // full.
+    bool Fill(size_t n)
+    {
+        const size_t left = end_ - at_;
+        if (left > 0) std::memmove(buffer_.get(), buffer_.get() + at_, left);
+        at_ = 0;
+        end_ = left;
+        while (end_ < n) {
+            const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return false;
-            p += got;
-            n -= static_cast<size_t>(got);
-            remaining_ -= got;
+            end_ += static_cast<size_t>(got);
         }
         return true;
     }
 
-private:
     int fd_ = -1;
     int64_t remaining_ = 0;
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t capacity_ = 0;
+    size_t at_ = 0;
+    size_t end_ = 0;
 };
 
 // Parses the whole file into *fresh and the two views; every count is checked against the bytes
@@ -218,8 +319,8 @@ private:
 bool ParseProject(ProjectInput& in, TRACK_DATA_CLASS* fresh, VIEW_SCALE* output_view,
                   VIEW_SCALE* input_view)
 {
-    uint8_t head[HEAD_BYTES];
-    if (!in.Read(head, sizeof head)) return false;
+    const uint8_t* head = in.Take(HEAD_BYTES);
+    if (!head) return false;
     *output_view = GetViewScale(head);
     *input_view = GetViewScale(head + VIEW_SCALE_BYTES);
     FieldReader r(head + 2 * VIEW_SCALE_BYTES);
@@ -235,12 +336,12 @@ bool ParseProject(ProjectInput& in, TRACK_DATA_CLASS* fresh, VIEW_SCALE* output_
 
     fresh->sources.resize(static_cast<size_t>(source_count));
     for (WAVE_ENTRY& entry : fresh->sources) {
-        uint8_t record[WAVE_ENTRY_BYTES];
-        if (!in.Read(record, sizeof record) || !GetWaveEntry(record, &entry)) return false;
+        const uint8_t* record = in.Take(WAVE_ENTRY_BYTES);
+        if (!record || !GetWaveEntry(record, &entry)) return false;
     }
 
-    uint8_t middle[MASTER_BYTES + COUNT_BYTES];
-    if (!in.Read(middle, sizeof middle)) return false;
+    const uint8_t* middle = in.Take(MASTER_BYTES + COUNT_BYTES);
+    if (!middle) return false;
     FieldReader m(middle);
     for (double& v : fresh->master_volume) v = m.F64();
     const int32_t track_count = m.I32();
@@ -249,21 +350,22 @@ bool ParseProject(ProjectInput& in, TRACK_DATA_CLASS* fresh, VIEW_SCALE* output_
     fresh->tracks.resize(static_cast<size_t>(track_count));
     int64_t tracks_left = track_count;
     for (TRACK_ENTRY& track : fresh->tracks) {
-        uint8_t record[TRACK_ENTRY_BYTES];
+        const uint8_t* record = in.Take(TRACK_ENTRY_BYTES);
+        if (!record) return false;
         int32_t clip_count = 0;
-        if (!in.Read(record, sizeof record)) return false;
         GetTrackEntry(record, &track, &clip_count);
         --tracks_left;
         if (clip_count < 0 ||
             int64_t{CLIP_ENTRY_BYTES} * clip_count + int64_t{TRACK_ENTRY_BYTES} * tracks_left >
                 in.remaining())
             return false;
-        track.clips.reserve(static_cast<size_t>(clip_count));
-        for (int32_t c = 0; c < clip_count; ++c) {
-            uint8_t clip[CLIP_ENTRY_BYTES];
-            if (!in.Read(clip, sizeof clip)) return false;
-            track.clips.push_back(GetClipEntry(clip));
+        std::vector<CLIP_ENTRY> clips(static_cast<size_t>(clip_count));
+        for (CLIP_ENTRY& clip : clips) {
+            const uint8_t* bytes = in.Take(CLIP_ENTRY_BYTES);
+            if (!bytes) return false;
+            clip = GetClipEntry(bytes);
         }
+        track.clips = std::move(clips);
     }
     return true;
 }
@@ -301,25 +403,11 @@ bool LoadProject(const char* path, TRACK_DATA_CLASS* model, VIEW_SCALE* output_v
 bool PutWaveEntry(std::vector<uint8_t>* out, const WAVE_ENTRY& entry)
 {
     if (!out) return false;
-    const std::string stored = EncodeStoredText(entry.path);
-    // Cutting the path, or letting a NUL cut it on reading, would point the slot at another file.
-    if (stored.size() > static_cast<size_t>(PATH_BYTES - 1) ||
-        stored.find('\0') != std::string::npos)
-        return false;
-    uint8_t path[PATH_BYTES] = {};
-    std::memcpy(path, stored.data(), stored.size());
-    uint8_t format[PCM_FORMAT_BYTES];
-    PutPcmFormat(format, entry.format);
-
-    FieldWriter w(out);
-    w.Bytes(path, sizeof path);
-    w.Bytes(format, sizeof format);
-    w.I32(entry.frame_count);
-    w.I32(entry.length_ms);
-    w.I32(entry.overview_step);
-    w.I32(entry.overview_size);
-    w.U32(0);  // the overview's address in memory
-    return true;
+    const size_t size = out->size();
+    FieldWriter w(Grow(out, WAVE_ENTRY_BYTES));
+    if (StoreWaveEntry(w, entry)) return true;
+    out->resize(size);
+    return false;
 }
 
 bool GetWaveEntry(const uint8_t* bytes, WAVE_ENTRY* entry)
@@ -346,13 +434,8 @@ bool GetWaveEntry(const uint8_t* bytes, WAVE_ENTRY* entry)
 void PutTrackEntry(std::vector<uint8_t>* out, const TRACK_ENTRY& track)
 {
     if (!out) return;
-    FieldWriter w(out);
-    w.I32(track.end_ms);
-    w.I32(track.clip_count());
-    w.U32(0);  // the clip array's address in memory
-    for (double v : track.volume) w.F64(v);
-    w.U8(track.swap);
-    w.U8(track.mute);
+    FieldWriter w(Grow(out, TRACK_ENTRY_BYTES));
+    StoreTrackEntry(w, track);
 }
 
 void GetTrackEntry(const uint8_t* bytes, TRACK_ENTRY* track, int32_t* clip_count)
@@ -370,15 +453,8 @@ void GetTrackEntry(const uint8_t* bytes, TRACK_ENTRY* track, int32_t* clip_count
 void PutClipEntry(std::vector<uint8_t>* out, const CLIP_ENTRY& clip)
 {
     if (!out) return;
-    FieldWriter w(out);
-    PutCurve(w, clip.curve[0]);
-    PutCurve(w, clip.curve[1]);
-    w.F64(clip.reserved);
-    w.I32(clip.pos_ms);
-    w.I32(clip.end_ms);
-    w.I32(clip.source);
-    w.I32(clip.first_frame);
-    w.U32(clip.length);
+    FieldWriter w(Grow(out, CLIP_ENTRY_BYTES));
+    StoreClipEntry(w, clip);
 }
 
 CLIP_ENTRY GetClipEntry(const uint8_t* bytes)
@@ -401,13 +477,23 @@ bool WriteProject(const char* path, const TRACK_DATA_CLASS& model, const VIEW_SC
                   const VIEW_SCALE& input_view)
 {
     if (!path || !*path) return false;
-    std::vector<uint8_t> bytes;
     try {
-        if (!EncodeProject(model, output_view, input_view, &bytes)) return false;
+        ProjectEncoder encoder(model, output_view, input_view);
+        if (!encoder.Fits()) return false;
+        return SaveWholeFileInPieces(
+            path,
+            [&](const void** piece, size_t* length) {
+                try {
+                    return encoder.Next(piece, length);
+                } catch (const std::bad_alloc&) {
+                    errno = ENOMEM;
+                    return false;
+                }
+            },
+            0666);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return SaveWholeFile(path, bytes.data(), bytes.size(), 0666);
 }
 
 bool ReadProject(const char* path, TRACK_DATA_CLASS* model, VIEW_SCALE* output_view,

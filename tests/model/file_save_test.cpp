@@ -128,6 +128,38 @@ TEST(FileSave, AFileTheUserMayWriteInAFolderTheyMayNot)
     EXPECT_EQ(Text(locked), "locked");
 }
 
+// Pieces are written in the order given; a producer that fails part-way leaves the old file, both
+// through a temporary file and in place (a second hard link).
+TEST(FileSave, InPiecesFrontToBackOrNotAtAll)
+{
+    for (const bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "in place" : "through a temporary file");
+        TempDir dir;
+        const std::string path = dir.file("a.sbp");
+        Put(path, "old bytes");
+        if (in_place) {
+            ASSERT_EQ(::link(path.c_str(), dir.file("b.sbp").c_str()), 0);
+        }
+        const std::vector<std::string> pieces = {"one ", std::string(70000, 'x'), " three"};
+        for (const size_t fail_at : {size_t(2), size_t(99)}) {
+            size_t next = 0;
+            const bool saved = SaveWholeFileInPieces(
+                path,
+                [&](const void** piece, size_t* length) {
+                    if (next == fail_at) return false;
+                    const size_t i = next++;
+                    *piece = i < pieces.size() ? pieces[i].data() : nullptr;
+                    *length = i < pieces.size() ? pieces[i].size() : 0;
+                    return true;
+                },
+                0644);
+            EXPECT_EQ(saved, fail_at == 99);
+            EXPECT_EQ(Text(path), saved ? pieces[0] + pieces[1] + pieces[2] : "old bytes");
+        }
+        EXPECT_EQ(Stat(path).st_nlink, in_place ? 2u : 1u);
+    }
+}
+
 TEST(FileSave, AFileOfAnotherOwnerKeepsItsOwnerAndMode)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "only a privileged user can save another user's file";

@@ -253,6 +253,69 @@ TEST_F(ProjectFile, WriteReadWriteIsByteExact)
     EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(first));
 }
 
+// Several megabytes, so that records of every kind straddle the pieces the file is written and
+// read in: the bytes are the records one after another, and they read back as written.
+TEST_F(ProjectFile, ABigProjectIsItsRecordsEndToEnd)
+{
+    for (int i = 0; i < 5000; ++i) {
+        WAVE_ENTRY slot;
+        slot.path = i % 3 ? "/s/" + std::to_string(i) + ".wav" : "";
+        slot.frame_count = i * 7;
+        slot.overview_step = i;
+        model_.sources.push_back(slot);
+    }
+    for (int t = 0; t < 30; ++t) {
+        ASSERT_TRUE(model_.AddTrack());
+        model_.tracks[t].volume[0] = 0.5 + t;
+        model_.tracks[t].mute = t % 2;
+        for (int c = 0; c < t * 211 % 1500; ++c) {
+            CLIP_ENTRY clip;
+            clip.pos_ms = c * 10 + t;
+            clip.first_frame = c;
+            clip.length = static_cast<uint32_t>(t * 1000 + c);
+            clip.curve[0].count = c % 21;
+            clip.curve[1].points[c % 20].level = -c;
+            clip.reserved = c * 0.25;
+            model_.tracks[t].clips.push_back(clip);
+        }
+    }
+    model_.sel_track = 3;
+    ResetViewScale(&output_);
+    output_.left_ms = 77;
+    ResetViewScale(&input_);
+
+    Bytes expected(2 * VIEW_SCALE_BYTES + 24);
+    PutViewScale(expected.data(), output_);
+    PutViewScale(expected.data() + VIEW_SCALE_BYTES, input_);
+    Poke32(expected, 80, 3);
+    Poke32(expected, 84, 0);
+    Poke32(expected, 88, static_cast<uint32_t>(-1));
+    Poke32(expected, 100, 5000);
+    for (const WAVE_ENTRY& slot : model_.sources) ASSERT_TRUE(PutWaveEntry(&expected, slot));
+    for (int i = 0; i < 3; ++i) {
+        expected.resize(expected.size() + 8);
+        Poke64(expected, expected.size() - 8, i < 2 ? F64_1 : 0);
+    }
+    expected.resize(expected.size() + 4);
+    Poke32(expected, expected.size() - 4, 30);
+    for (const TRACK_ENTRY& track : model_.tracks) {
+        PutTrackEntry(&expected, track);
+        for (const CLIP_ENTRY& clip : track.clips) PutClipEntry(&expected, clip);
+    }
+    ASSERT_GT(expected.size(), 8u << 20);
+
+    const std::string path = dir_.file("big.sbp");
+    ASSERT_TRUE(WriteProject(path.c_str(), model_, output_, input_));
+    EXPECT_TRUE(ReadFileBytes(path) == expected);
+
+    TRACK_DATA_CLASS loaded;
+    VIEW_SCALE out;
+    VIEW_SCALE in;
+    ASSERT_TRUE(ReadProject(path.c_str(), &loaded, &out, &in));
+    EXPECT_TRUE(SameModel(loaded, model_));
+    EXPECT_TRUE(SameView(out, output_));
+}
+
 TEST_F(ProjectFile, DefaultProjectSize)
 {
     for (int i = 0; i < 256; ++i) (void)model_.AppendSource(nullptr);
