@@ -1,6 +1,7 @@
 #include "views/CLWindow1.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -14,8 +15,10 @@
 #include "resources/resource_ids.h"
 #include "ui/message_loop.h"
 #include "ui/ui_helpers.h"
+#include "views/clip_overlay.h"
 #include "views/clip_selection.h"
 #include "views/dialog_numbers.h"
+#include "views/header_help.h"
 #include "views/output_commands.h"
 #include "views/refusal_texts.h"
 #include "views/view_font.h"
@@ -153,6 +156,19 @@ bool VisibleClip(const VIEW_SCALE& view, int32_t row, int32_t j, int y0, int64_t
     return true;
 }
 
+// The clip's envelope lines and name over its waveform, anchored at its own start as the waveform
+// is.
+void DrawClipOverlay(HDC dc, HFONT font, const VIEW_SCALE& view, const TRACK_ENTRY& track, int32_t j,
+                     const PCM_FORMAT& format, const RECT& rect, const CLIP_LOOK& look)
+{
+    const CLIP_ENTRY& clip = track.clips[j];
+    const double start_x =
+        std::floor((static_cast<double>(clip.pos_ms) - static_cast<double>(view.left_ms)) * view.scale + LEFT_MARGIN);
+    const double width = static_cast<double>(SamplesToMs(clip.length, format.sample_rate)) * view.scale;
+    DrawClipName(dc, font, g_track_data.sources[clip.source].path, rect, look);
+    DrawClipEnvelopes(dc, clip, format.channels, track.swap != 0, start_x, width, rect, look.line);
+}
+
 // The data area of a track row, y0 .. y0 + 70: the track colour where no clip lies, then the
 // clips in list order, each filled, its waveform drawn, and outlined or marked as selected.
 void DrawTrackRow(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int32_t row, int y0,
@@ -184,12 +200,16 @@ void DrawTrackRow(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int3
     if (x < client.right) Fill(dc, x, y0, client.right, y0 + ROW_HEIGHT, tools.track_brush);
     if (!shows_clips) return;
 
+    const CLIP_LOOK look =
+        ClipLook(Colour(COLOUR_DATA_BACK), Colour(COLOUR_DATA), Colour(COLOUR_TRACK), track.mute != 0);
+    HBRUSH back = track.mute ? CreateSolidBrush(look.back) : tools.data_back;
     for (int32_t j = 0; j < track.clip_count(); ++j) {
         RECT rect;
         PCM_FORMAT format;
         if (!VisibleClip(view, row, j, y0, t1, client, &rect, &format)) continue;
-        FillRect(dc, &rect, tools.data_back);
-        DrawClipWave(dc, g_track_data, row, j, &view, &client, &format, rect.left, rect.right, Colour(COLOUR_DATA));
+        FillRect(dc, &rect, back);
+        DrawClipWave(dc, g_track_data, row, j, &view, &client, &format, rect.left, rect.right, look.wave);
+        DrawClipOverlay(dc, tools.font, view, track, j, format, rect, look);
 
         const bool selected = g_track_data.sel_track == row && g_track_data.sel_clip == j;
         if (selected) {
@@ -201,6 +221,7 @@ void DrawTrackRow(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int3
                 Fill(dc, rect.right, y0, rect.right + 1, y0 + ROW_HEIGHT, tools.shadow_brush);
         }
     }
+    if (track.mute) DeleteObject(back);
 }
 
 bool ControlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
@@ -216,6 +237,7 @@ CLWindow1::CLWindow1(HWND parent_window)
     view.scale = ReadViewZoom(g_program.settings_path, SETTINGS_OUTPUT_ZOOM);
     for (int32_t i = 0; i < g_program.track_out; ++i)
         if (!g_track_data.AddTrack()) break;
+    header_help.Create(window);
 }
 
 CLWindow1::~CLWindow1()
@@ -258,11 +280,13 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE: {
         const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
         ReportPosition(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        header_help.Move(g_track_data, view, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (drag.dragging) FollowDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return result;
     }
     case WM_LBUTTONDOWN: {
         const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        header_help.Press(message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         LeftPress(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return result;
     }
@@ -301,6 +325,12 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_USER + 1:
         RemoveClipsOf(static_cast<int32_t>(wParam));
         return 0;
+    case WM_TIMER:
+        if (wParam == HEADER_HELP_TIMER) {
+            header_help.Timer(g_track_data, view);
+            return 0;
+        }
+        return CLWnd::WndProc(message, wParam, lParam);
     default:
         return CLWnd::WndProc(message, wParam, lParam);
     }
@@ -390,6 +420,7 @@ void CLWindow1::Wheel(bool horizontal, WPARAM wParam, LPARAM lParam)
     }
     RepaintTracks();
     if (moved == VIEW_WHEEL::ZOOMED) UpdateZoomMenu(WM_MOUSEWHEEL);
+    RefreshPosition();
 }
 
 void CLWindow1::Zoom(VIEW_ZOOM zoom)
@@ -400,6 +431,7 @@ void CLWindow1::Zoom(VIEW_ZOOM zoom)
     UpdateScrollRanges();
     RecreateOffScreen(&picture, window);
     RepaintTracks();
+    RefreshPosition();
 }
 
 void CLWindow1::Activate()
@@ -421,13 +453,20 @@ void CLWindow1::ReportPosition(int x, int y)
         std::string name = g_track_data.sources[source].path;
         StripDirectory(&name);
         char head[48];
-        std::snprintf(head, sizeof head, "      (Track:%d  ", static_cast<int>(source));
+        std::snprintf(head, sizeof head, "      (Source:%d  ", static_cast<int>(source));
         suffix = head + name + ")";
     }
     const std::string text =
         "Track:" + std::to_string(track) + "   " + FormatFixed(PointerSeconds(x, view), 2) + "[s]" + suffix;
     if (HWND frame = FrameWindow())
         SendMessageA(frame, WM_USER, NOTICE_STATUS_TEXT, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void CLWindow1::RefreshPosition()
+{
+    POINT point{};
+    if (!PointerInClient(window, &point)) return;
+    ReportPosition(point.x, point.y);
 }
 
 bool CLWindow1::ToggleHeaderButton(int x, int y)

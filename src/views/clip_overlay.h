@@ -1,0 +1,58 @@
+#pragma once
+// What the output pane draws over a clip besides its waveform, so that the picture tells what
+// will be heard: each channel's envelope as a line across its band, the dimmed look of a clip on a
+// muted track, and the source's file name at its left, between the channels' waveform bands.
+#include <cstdint>
+#include <string>
+
+#include "model/records.h"
+#include "platform/windows.h"
+
+// The level at the top of an envelope band: the data-volume graph's opening range (3.0), so a
+// clip's line sits where the graph shows it when opened; higher levels run along the top.
+constexpr int32_t ENVELOPE_BAND_TOP_LEVEL = 300;
+// The narrowest clip, in pixels, that gets its name.
+constexpr int CLIP_NAME_MIN_WIDTH = 24;
+
+// The colours a clip is drawn in: fill, waveform and envelope line.
+struct CLIP_LOOK {
+    COLORREF back = 0;
+    COLORREF wave = 0;
+    COLORREF line = 0;
+};
+
+// Halfway between colour and toward, channel by channel (truncating).
+COLORREF BlendColour(COLORREF colour, COLORREF toward);
+// The colour of a few strong ones furthest from both the fill and the waveform colour, so an
+// envelope line shows on every clip colour.
+COLORREF ContrastColour(COLORREF back, COLORREF wave);
+// The look of clips of a track: back and wave as the settings give them; on a muted track the
+// fill halfway to the track colour and the waveform halfway to that fill.
+CLIP_LOOK ClipLook(COLORREF back, COLORREF wave, COLORREF track, bool muted);
+
+// Whether a curve leaves the gain at 1.0 throughout (fewer than two points, or every point in use
+// at 100 percent), so that no line needs drawing.
+bool CurveIsUnity(const VOLUME_CURVE& curve);
+
+// y of an envelope level in the band of source channel `channel` of a row whose top is y0: the
+// row's upper half (y0 + 1 .. y0 + 34) or lower half (y0 + 36 .. y0 + 68), level 0 at the
+// bottom, ENVELOPE_BAND_TOP_LEVEL and above at the top. The track's swap flag exchanges the halves
+// as it exchanges the waveform bands.
+int EnvelopeY(int32_t level, int channel, bool swap, int y0);
+
+// The envelope of each of the clip's `channels` channels (1 or 2) whose curve is not unity, as a
+// 1-pixel line through the columns left < x < right of the clip's rectangle, each column at the
+// gain the mixdown gives the frames under it. start_x is the clip's own (possibly off-view) left
+// edge and width its width in pixels, as the waveform is anchored.
+void DrawClipEnvelopes(HDC dc, const CLIP_ENTRY& clip, int channels, bool swap, double start_x, double width,
+                       const RECT& rect, COLORREF colour);
+
+// The file name (path without its directories) in `font` at the clip's left, between the two
+// waveform bands, on its fill
+// colour, cut at a character boundary to what fits inside the rectangle; nothing for a clip
+// narrower than CLIP_NAME_MIN_WIDTH or an empty name.
+void DrawClipName(HDC dc, HFONT font, const std::string& path, const RECT& rect, const CLIP_LOOK& look);
+
+// The part of text, cut at a UTF-8 character boundary, that measures at most max_width in the
+// DC's font.
+std::string FitText(HDC dc, const std::string& text, int max_width);
