@@ -571,6 +571,18 @@ LRESULT CALLBACK TooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case TTM_GETTOOLCOUNT:
         return LRESULT(tip->tools.size());
+    case TTM_RELAYEVENT: {
+        // For windows other than the toolbar, which hand their own mouse messages on.
+        const auto* relayed = reinterpret_cast<const MSG*>(lParam);
+        if (!relayed)
+            return 0;
+        if (relayed->message == WM_MOUSEMOVE)
+            TooltipRelayMove(hwnd, relayed->hwnd,
+                             POINT{GET_X_LPARAM(relayed->lParam), GET_Y_LPARAM(relayed->lParam)});
+        else if (relayed->message == WM_LBUTTONDOWN || relayed->message == WM_RBUTTONDOWN)
+            TooltipRelayPress(hwnd);
+        return 0;
+    }
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }

@@ -76,6 +76,7 @@ struct TBADDBITMAP {
 #define TTM_NEWTOOLRECTA 0x0406   // 0, TOOLINFOA* (hwnd, uId, rect)
 #define TTM_GETTEXTA 0x040B       // 0, TOOLINFOA* (hwnd, uId, lpszText buffer of 80 bytes)
 #define TTM_GETTOOLCOUNT 0x040D
+#define TTM_RELAYEVENT 0x0407     // 0, MSG* of a mouse message in a tool's window (client point in lParam)
 #define TTF_IDISHWND 0x01
 #define TTF_SUBCLASS 0x10
 

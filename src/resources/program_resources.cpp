@@ -150,6 +150,8 @@ const STRING_RESOURCE STRINGS[] = {
     {Id(ID_FILE_RECENT_FIRST + 5), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
     {Id(ID_FILE_RECENT_FIRST + 6), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
     {Id(ID_FILE_RECENT_LAST), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
+    {Id(ID_HELP_HEADER_SWAP), "ﾁｬﾝﾈﾙを入れ替えます"},
+    {Id(ID_HELP_HEADER_MUTE), "ﾄﾗｯｸをﾐｭｰﾄします"},
 };
 
 // The pictures as the platform takes them, palette indexes, built from their rows once and kept for

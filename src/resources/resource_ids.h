@@ -50,6 +50,10 @@ constexpr int ID_TRACK_VOLUME = 55545;
 constexpr int ID_ALL_SHIFT = 55574;
 constexpr int ID_MASTER_VOLUME = 55547;
 
+// Status-bar help of the output pane's header buttons (no command sends these numbers)
+constexpr int ID_HELP_HEADER_SWAP = 56200;
+constexpr int ID_HELP_HEADER_MUTE = 56201;
+
 // Menu 2002, the input window's popup: the source row under the popup point
 constexpr int ID_SOURCE_OPEN = 55537;
 constexpr int ID_SOURCE_DELETE = 55539;
@@ -105,11 +109,14 @@ constexpr int IDC_CLIP_VOLUME_COPY_UP = 127;
 constexpr int IDC_CLIP_VOLUME_RANGE = 132;
 constexpr int IDC_CLIP_VOLUME_LINK = 124;      // hidden, never read
 constexpr int IDC_CLIP_VOLUME_RESERVED = 122;  // hidden slider of the clip's reserved value
+constexpr int IDC_CLIP_VOLUME_RANGE_VALUE = 56212;  // the range slider's value, under it
 
 // Dialog 1003, track or master volume
 constexpr int IDC_VOLUME_CH0 = 129;
 constexpr int IDC_VOLUME_CH1 = 130;
 constexpr int IDC_VOLUME_RESERVED = 131;  // hidden slider of the third volume value
+constexpr int IDC_VOLUME_CH0_VALUE = 56210;  // the sliders' values, beside them
+constexpr int IDC_VOLUME_CH1_VALUE = 56211;
 
 // Dialog 1004, play
 constexpr int IDC_PLAY_POSITION = 133;  // trackbar, 0 .. 200

@@ -11,6 +11,7 @@
 #include "platform/windows.h"
 #include "ui/CLWnd.h"
 #include "views/drag_record.h"
+#include "views/header_help.h"
 #include "views/track_hit.h"
 #include "views/view_common.h"
 
@@ -39,6 +40,9 @@ public:
     // Position and zoom; the project file stores and restores it whole.
     VIEW_SCALE* View() { return &view; }
     const VIEW_SCALE& View() const { return view; }
+
+    // The tooltip control of the header buttons (tools 1 swap, 2 mute).
+    HWND HeaderTooltip() const { return header_help.Tooltip(); }
 
     // Client point of the last right press that opened the popup menu; the popup commands act on
     // what lies under it.
@@ -79,6 +83,8 @@ private:
     void Wheel(bool horizontal, WPARAM wParam, LPARAM lParam);
     void Activate();
     void ReportPosition(int x, int y);
+    // The position text again for where the pointer now rests, after the view moved under it.
+    void RefreshPosition();
     bool ToggleHeaderButton(int x, int y);
     void LeftPress(int x, int y);
     void RightPress(int x, int y);
@@ -99,6 +105,7 @@ private:
     void RemoveClipsOf(int32_t source);
 
     OFF_SCREEN_PICTURE picture;
+    HEADER_HELP header_help;
     int wheel_rest[2] = {0, 0};  // the turn short of a notch, vertical and sideways
     bool active = false;
     HWND input_window = nullptr;

@@ -344,3 +344,14 @@ void FitStoredPosition(VIEW_SCALE* view, int32_t rows)
     const int64_t end = std::min<int64_t>(view->length_ms, std::numeric_limits<int32_t>::max());
     view->left_ms = static_cast<int32_t>(std::clamp<int64_t>(view->left_ms, 0, end));
 }
+
+bool PointerInClient(HWND window, POINT* point)
+{
+    POINT p{};
+    if (!GetCursorPos(&p) || !ScreenToClient(window, &p)) return false;
+    RECT client{};
+    GetClientRect(window, &client);
+    if (!PtInRect(&client, p)) return false;
+    *point = p;
+    return true;
+}

@@ -115,3 +115,7 @@ void SetZoomMenuState(HMENU menu, const VIEW_SCALE& view, const VIEW_ZOOM_COMMAN
 // Seconds under client x for the position text: (left_ms + (x - 21) / scale) × 0.001, raised to 0
 // when negative; 0 for a scale that is not positive.
 double PointerSeconds(int x, const VIEW_SCALE& view);
+
+// The pointer's position in the window's client coordinates into *point; false when it lies
+// outside the client area.
+bool PointerInClient(HWND window, POINT* point);

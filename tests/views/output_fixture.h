@@ -23,6 +23,7 @@
 struct FRAME_LOG {
     std::vector<std::string> status_texts;  // WM_USER, wParam 0
     int output_active_notices = 0;          // WM_USER, wParam 1
+    std::vector<WPARAM> menu_selects;       // WM_MENUSELECT: the status bar's help and restores
 };
 
 inline FRAME_LOG& FrameLog()
@@ -41,6 +42,7 @@ inline LRESULT CALLBACK TestFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         ++FrameLog().output_active_notices;
         return 0;
     }
+    if (msg == WM_MENUSELECT) FrameLog().menu_selects.push_back(wParam);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
