@@ -6,6 +6,7 @@
 
 #include "model/conversions.h"
 #include "resources/resource_ids.h"
+#include "views/level_texts.h"
 
 namespace {
 
@@ -132,11 +133,14 @@ void CLDl1::Initialise()
         const int upper_curve = params->swapped ? 1 : 0;
         upper->SetPoints(params->envelope.curve[upper_curve]);
         lower->SetPoints(params->envelope.curve[1 - upper_curve]);
+        upper->SetTimeSpan(params->from_ms, params->to_ms);
+        lower->SetTimeSpan(params->from_ms, params->to_ms);
         SetupSlider(window, IDC_CLIP_VOLUME_RESERVED, RESERVED_MIN, RESERVED_MAX, RESERVED_TICKS, RESERVED_PAGE,
                     TruncToInt32(params->envelope.reserved * 100));
     }
     SetupSlider(window, IDC_CLIP_VOLUME_RANGE, RANGE_SLIDER_MIN, RANGE_SLIDER_MAX, 1, 1,
                 TruncToInt32(RANGE_SLIDER_MAX - (upper->Range() - 1)));
+    ShowRange();
     if (params) {
         const std::string title = "ﾃﾞｰﾀﾎﾞﾘｭｰﾑ  (" + TwoDecimals(params->from_ms * 0.001) + " ～ " +
                                   TwoDecimals(params->to_ms * 0.001) + " [s])";
@@ -171,6 +175,13 @@ void CLDl1::FollowRangeSlider()
         graph->SetRange(range);
         graph->Draw();
     }
+    ShowRange();
+}
+
+void CLDl1::ShowRange()
+{
+    const int32_t range = RANGE_SLIDER_SUM - SliderPosition(window, IDC_CLIP_VOLUME_RANGE);
+    SetDlgItemTextA(window, IDC_CLIP_VOLUME_RANGE_VALUE, RangeText(range).c_str());
 }
 
 void CLDl1::CollectResult()

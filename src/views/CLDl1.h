@@ -50,6 +50,8 @@ private:
     void Layout();
     void CollectResult();
     void FollowRangeSlider();
+    // The range slider's value beside it ("0 - 300 %").
+    void ShowRange();
 
     ENVELOPE_PARAMS* params;
     std::unique_ptr<CLVolumGraph> upper;

@@ -2,6 +2,9 @@
 
 #include "model/conversions.h"
 #include "resources/resource_ids.h"
+#include "views/level_texts.h"
+
+#include <string>
 
 namespace {
 
@@ -46,6 +49,9 @@ bool CLDl3::DlgProc(UINT message, WPARAM wParam, LPARAM lParam)
         CLDlg::DlgProc(message, wParam, lParam);
         FillControls();
         return true;
+    case WM_VSCROLL:
+        ShowValues();
+        return CLDlg::DlgProc(message, wParam, lParam);
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) ReadControls();
         return CLDlg::DlgProc(message, wParam, lParam);
@@ -62,6 +68,20 @@ void CLDl3::FillControls()
                 TruncToInt32(params->volume_reserved * 100));
     SetupSlider(window, IDC_VOLUME_CH0, 0, VOLUME_STEPS, VOLUME_TICKS, VOLUME_PAGE, VolumePosition(params->volume0));
     SetupSlider(window, IDC_VOLUME_CH1, 0, VOLUME_STEPS, VOLUME_TICKS, VOLUME_PAGE, VolumePosition(params->volume1));
+    ShowValues();
+}
+
+void CLDl3::ShowValues()
+{
+    const struct {
+        int slider;
+        int value;
+        const char* name;
+    } pairs[] = {{IDC_VOLUME_CH0, IDC_VOLUME_CH0_VALUE, "ch0"}, {IDC_VOLUME_CH1, IDC_VOLUME_CH1_VALUE, "ch1"}};
+    for (const auto& p : pairs) {
+        const std::string text = std::string(p.name) + "\n" + VolumeText(VolumeOfPosition(SliderPosition(window, p.slider)));
+        SetDlgItemTextA(window, p.value, text.c_str());
+    }
 }
 
 void CLDl3::ReadControls()

@@ -25,6 +25,8 @@ public:
 private:
     void FillControls();
     void ReadControls();
+    // Each volume slider's value in the panel at the right ("ch0" and "0.50 (-6.0 dB)").
+    void ShowValues();
 
     VOLUME_PARAMS* params;
 };

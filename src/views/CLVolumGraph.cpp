@@ -7,6 +7,9 @@
 #include "app/program_globals.h"
 #include "model/conversions.h"
 #include "model/envelope.h"
+#include "ui/ui_helpers.h"
+#include "views/level_texts.h"
+#include "views/view_font.h"
 
 namespace {
 
@@ -18,6 +21,7 @@ constexpr int DATA_INSET = 5;    // the data area lies this far inside each edge
 constexpr int MARK_HALF = 3;     // point marks and their hit boxes reach this far from the point
 constexpr int32_t FULL_LEVEL = 100;  // percent per range unit
 constexpr COLORREF POINT_MARK = RGB(0, 0, 255);
+constexpr int READOUT_FONT_HEIGHT = 12;
 
 int32_t Clamp32(int64_t value)
 {
@@ -70,10 +74,9 @@ LRESULT CLVolumGraph::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEMOVE: {
         const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
-        if (dragging) {
-            MovePointTo(dragged_point, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            Draw();
-        }
+        if (dragging) MovePointTo(dragged_point, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        UpdateReadout(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        Draw();
         return result;
     }
     case WM_LBUTTONUP:
@@ -81,6 +84,7 @@ LRESULT CLVolumGraph::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             dragging = false;
             ReleaseCapture();
             MovePointTo(dragged_point, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            UpdateReadout(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             Draw();
         }
         return CLWnd::WndProc(message, wParam, lParam);
@@ -110,6 +114,58 @@ int32_t CLVolumGraph::PixelToY(int32_t pixel) const
 {
     const double above_bottom = static_cast<double>(int64_t(client.bottom) - DATA_INSET - pixel);
     return TruncToInt32(above_bottom * range * FULL_LEVEL / static_cast<double>(Span(client.bottom)));
+}
+
+int32_t CLVolumGraph::PointerLevel(int32_t x, int32_t pixel) const
+{
+    const double exact = static_cast<double>(int64_t(client.bottom) - DATA_INSET - pixel) * range * FULL_LEVEL /
+                         static_cast<double>(Span(client.bottom));
+    if (!(exact > -1.0)) return 0;
+    if (!(exact < 1e9)) return std::max(0, PixelToY(pixel));
+    // The line's level at x: a point's own where one stands there (the ends included), else the
+    // segment's.
+    int32_t line_level = -1;
+    for (int32_t i = 0; i < point_count; ++i)
+        if (points[i].pos == x) line_level = points[i].level;
+    if (line_level < 0 && !CurveLevel(Points(), std::clamp<int32_t>(x, 0, CURVE_SCALE - 1), &line_level))
+        line_level = -1;
+    if (line_level >= 0 && YToPixel(line_level) == pixel) return line_level;
+    // The levels a row stands for lie within one row's worth of levels of the exact value.
+    const int64_t reach = static_cast<int64_t>(range * FULL_LEVEL / static_cast<double>(Span(client.bottom))) + 2;
+    const int64_t centre = static_cast<int64_t>(std::floor(exact));
+    int64_t best = -1;
+    int best_rank = -1;
+    double best_distance = 0.0;
+    for (int64_t v = std::max<int64_t>(0, centre - reach); v <= centre + reach + 1; ++v) {
+        if (YToPixel(static_cast<int32_t>(v)) != pixel) continue;
+        const int rank = v % 100 == 0 ? 3 : v % 10 == 0 ? 2 : v % 5 == 0 ? 1 : 0;
+        const double distance = std::fabs(static_cast<double>(v) - exact);
+        if (rank > best_rank || (rank == best_rank && distance < best_distance)) {
+            best = v;
+            best_rank = rank;
+            best_distance = distance;
+        }
+    }
+    return best >= 0 ? static_cast<int32_t>(best) : std::max(0, PixelToY(pixel));
+}
+
+void CLVolumGraph::SetTimeSpan(int32_t from, int32_t to)
+{
+    from_ms = from;
+    to_ms = to;
+}
+
+void CLVolumGraph::UpdateReadout(int x, int y)
+{
+    int32_t index = dragging ? dragged_point : HitPoint(x, y);
+    CURVE_POINT shown;
+    if (index >= 0 && index < point_count) {
+        shown = points[index];
+    } else {
+        shown.pos = std::clamp<int32_t>(PixelToX(x), 0, CURVE_SCALE);
+        shown.level = PointerLevel(shown.pos, y);
+    }
+    readout = EnvelopePointText(EnvelopeSeconds(shown.pos, from_ms, to_ms), shown.level);
 }
 
 void CLVolumGraph::Draw()
@@ -161,6 +217,16 @@ void CLVolumGraph::Draw()
     }
     DeleteObject(mark);
 
+    if (!readout.empty()) {
+        HFONT font = MakeFont(READOUT_FONT_HEIGHT, false, false, VIEW_FONT_FACE);
+        HGDIOBJ old_font = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, Colour(COLOUR_DATA));
+        TextOutA(dc, DATA_INSET + 3, DATA_INSET + 2, readout.c_str(), static_cast<int>(readout.size()));
+        SelectObject(dc, old_font);
+        DeleteObject(font);
+    }
+
     CopyOffScreen(picture, window, w, h);
 }
 
@@ -210,7 +276,7 @@ bool CLVolumGraph::InsertPoint(int x, int y, int32_t* index)
     const int32_t xv = PixelToX(x);
     // A press in the margin below level 0 would store a negative level, which inverts the sound
     // should the dialog be confirmed before the release clamps it.
-    const int32_t yv = std::max(0, PixelToY(y));
+    const int32_t yv = PointerLevel(xv, y);
     if (xv <= 0 || xv >= CURVE_SCALE) return false;
     for (int32_t i = 0; i < point_count; ++i)
         if (points[i].pos == xv) return false;
@@ -244,7 +310,7 @@ void CLVolumGraph::MovePointTo(int32_t index, int x, int y)
     // A reset while the button is held (Space on a focused button) may have taken the point away.
     if (index < 0 || index >= point_count) return;
     int64_t xv = PixelToX(x);
-    int64_t yv = PixelToY(y);
+    int64_t yv = PointerLevel(static_cast<int32_t>(std::clamp<int64_t>(xv, 0, CURVE_SCALE)), y);
     const int64_t lo = index > 0 ? int64_t(points[index - 1].pos) + 1 : 0;
     const int64_t hi = index < point_count - 1 ? int64_t(points[index + 1].pos) - 1 : CURVE_SCALE;
     if (xv > hi) xv = hi;

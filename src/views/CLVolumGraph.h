@@ -12,6 +12,7 @@
 // its bottom and level r × 100 at its top. The editor keeps the first point at x 0 and the last
 // at 500, x strictly increasing, and every dragged level at 0 or above (no upper limit).
 #include <cstdint>
+#include <string>
 
 #include "model/records.h"
 #include "platform/windows.h"
@@ -66,11 +67,24 @@ public:
     int32_t YToPixel(int32_t y) const;
     int32_t PixelToY(int32_t pixel) const;
 
+    // The level a press or drag at client row `pixel` over envelope position x gives: of the
+    // levels drawn on that very row, the curve's own level at x when it is one of them (a click
+    // on the line keeps the line's level), else the roundest (a multiple of 100, 10, 5), else the
+    // one nearest PixelToY's exact value; never below 0. The readout shows the same value.
+    int32_t PointerLevel(int32_t x, int32_t pixel) const;
+
+    // The clip's span, so the readout can give a point's time. Does not draw.
+    void SetTimeSpan(int32_t from_ms, int32_t to_ms);
+    // "1.250 s 80 %": the dragged point while dragging, else the point under the pointer, else what
+    // a click at the pointer would insert; empty before the pointer has moved over the graph.
+    const std::string& Readout() const { return readout; }
+
 private:
     void Press(int x, int y);
     void MovePointTo(int32_t index, int x, int y);
     int32_t HitPoint(int x, int y) const;
     bool InsertPoint(int x, int y, int32_t* index);
+    void UpdateReadout(int x, int y);
 
     int32_t point_count = 0;
     CURVE_POINT points[CURVE_MAX_POINTS];
@@ -80,4 +94,7 @@ private:
     bool dragging = false;
     int32_t dragged_point = 0;
     RECT client{};
+    int32_t from_ms = 0;
+    int32_t to_ms = 0;
+    std::string readout;
 };

@@ -216,9 +216,13 @@ struct EDIT_ROW {
 TEST_F(EnvelopeGraphTest, PressHitsOrInsertsAPointAndDragsItBetweenItsNeighbours)
 {
     const EDIT_ROW rows[] = {
-        // Pixel (255, 71): x 250, level (105 - 71) × 3 = 102, between the two points.
+        // Pixel (255, 71): x 250 on the line at 100 %, which is drawn on row trunc(105 - 100 / 3) = 71:
+        // the point keeps the line's level (not (105 - 71) × 3 = 102).
         {"insert in the middle", Curve({{0, 100}, {500, 100}}), {255, 71}, {}, {255, 71},
-         Curve({{0, 100}, {250, 102}, {500, 100}})},
+         Curve({{0, 100}, {250, 100}, {500, 100}})},
+        // Off the line, the roundest of the levels drawn on the row: 85, 86 and 87 on row 76.
+        {"insert off the line", Curve({{0, 100}, {500, 100}}), {255, 76}, {}, {255, 76},
+         Curve({{0, 100}, {250, 85}, {500, 100}})},
         {"insert keeps index order", Curve({{0, 100}, {100, 50}, {400, 50}, {500, 100}}), {305, 95}, {}, {305, 95},
          Curve({{0, 100}, {100, 50}, {300, 30}, {400, 50}, {500, 100}})},
         // The first point's mark spans x 2 .. 8; it keeps x 0 and only its level follows.
@@ -228,9 +232,9 @@ TEST_F(EnvelopeGraphTest, PressHitsOrInsertsAPointAndDragsItBetweenItsNeighbours
          Curve({{0, 100}, {500, 300}})},
         // Point 1 (pixel 105) dragged far right stops at 199, 1 short of point 2; far left at 1.
         {"stops 1 short of the right neighbour", Curve({{0, 100}, {100, 100}, {200, 100}, {500, 100}}), {105, 71},
-         {{300, 71}}, {450, 71}, Curve({{0, 100}, {199, 102}, {200, 100}, {500, 100}})},
+         {{300, 71}}, {450, 71}, Curve({{0, 100}, {199, 100}, {200, 100}, {500, 100}})},
         {"stops 1 short of the left neighbour", Curve({{0, 100}, {100, 100}, {200, 100}, {500, 100}}), {105, 71}, {},
-         {-40, 71}, Curve({{0, 100}, {1, 102}, {200, 100}, {500, 100}})},
+         {-40, 71}, Curve({{0, 100}, {1, 100}, {200, 100}, {500, 100}})},
         // Released below the data area: (105 - 200) × 3 is negative, so level 0.
         {"level never below 0", Curve({{0, 100}, {500, 100}}), {505, 71}, {}, {505, 200},
          Curve({{0, 100}, {500, 0}})},
@@ -322,7 +326,7 @@ TEST_F(EnvelopeGraphTest, FirstPointInIndexOrderWinsAHit)
     Press(206, 71);
     EXPECT_EQ(graph->DraggedPoint(), 1);
     Release(206, 71);
-    EXPECT_EQ(CurveText(graph->Points()), CurveText(Curve({{0, 100}, {201, 102}, {202, 100}, {500, 100}})));
+    EXPECT_EQ(CurveText(graph->Points()), CurveText(Curve({{0, 100}, {201, 100}, {202, 100}, {500, 100}})));
 }
 
 TEST_F(EnvelopeGraphTest, ResetBringsBackTheTwoDefaultPointsAndDraws)

@@ -14,6 +14,7 @@
 #include "resources/resource_ids.h"
 #include "views/CLDl1.h"
 #include "views/CLDl3.h"
+#include "views/level_texts.h"
 #include "views/volume_params.h"
 #include "volume_fixture.h"
 
@@ -584,3 +585,85 @@ TEST_F(VolumeDialogTest, ShownASecondTimeItBuildsFreshGraphs)
 }
 
 }  // namespace
+
+// ---- Values shown beside the sliders and in the graph ------------------------------------------
+
+TEST(LevelTexts, VolumesInDecibelsAndEnvelopePoints)
+{
+    struct {
+        double volume;
+        const char* text;
+    } const volumes[] = {{0.5, "0.50 (-6.0 dB)"}, {1.0, "1.00 (0.0 dB)"}, {2.0, "2.00 (+6.0 dB)"},
+                         {0.0, "0.00 (-∞ dB)"},   {5.0, "5.00 (+14.0 dB)"}, {0.01, "0.01 (-40.0 dB)"},
+                         {1.001, "1.00 (0.0 dB)"}};
+    for (const auto& c : volumes) EXPECT_EQ(VolumeText(c.volume), c.text) << c.volume;
+    EXPECT_DOUBLE_EQ(VolumeOfPosition(450), 0.5);
+    EXPECT_EQ(EnvelopePointText(EnvelopeSeconds(250, 1000, 1500), 80), "1.250 s 80 %");
+    EXPECT_EQ(RangeText(3), "0 - 300 %");
+}
+
+TEST_F(VolumeDialogTest, EachSliderShowsItsValueAsItMoves)
+{
+    VOLUME_PARAMS p;
+    p.volume0 = 0.5;
+    ShowVolume(&p, [](DIALOG_SCRIPT& s) {
+        EXPECT_EQ(s.Text(IDC_VOLUME_CH0_VALUE), "ch0\n0.50 (-6.0 dB)");
+        EXPECT_EQ(s.Text(IDC_VOLUME_CH1_VALUE), "ch1\n1.00 (0.0 dB)");
+        s.PageSlider(IDC_VOLUME_CH1, 1);  // 400 -> 450
+        EXPECT_EQ(s.Text(IDC_VOLUME_CH1_VALUE), "ch1\n0.50 (-6.0 dB)");
+        s.DragSlider(IDC_VOLUME_CH0, 300);
+        EXPECT_EQ(s.Text(IDC_VOLUME_CH0_VALUE), "ch0\n2.00 (+6.0 dB)");
+        s.Click(IDCANCEL);
+    });
+    // The data-volume dialog's range slider reads its range.
+    ENVELOPE_PARAMS e;
+    ShowEnvelope(&e, [](DIALOG_SCRIPT& s, CLDl1&) {
+        EXPECT_EQ(s.Text(IDC_CLIP_VOLUME_RANGE_VALUE), "0 - 300 %");
+        s.PageSlider(IDC_CLIP_VOLUME_RANGE, -1);  // up: range 4
+        EXPECT_EQ(s.Text(IDC_CLIP_VOLUME_RANGE_VALUE), "0 - 400 %");
+        s.Click(IDCANCEL);
+    });
+}
+
+TEST_F(VolumeDialogTest, GraphReadsOutThePointUnderThePointerAndAClickLandsOnIt)
+{
+    ENVELOPE_PARAMS e;
+    ResetCurve(&e.envelope.curve[0]);
+    ResetCurve(&e.envelope.curve[1]);
+    e.from_ms = 1000;
+    e.to_ms = 1500;
+    ShowEnvelope(&e, [](DIALOG_SCRIPT& s, CLDl1& dialog) {
+        CLVolumGraph* graph = dialog.UpperGraph();
+        ASSERT_NE(graph, nullptr);
+        HWND g = graph->Window();
+        const int x = graph->XToPixel(250);
+        const int on_line = graph->YToPixel(100);
+        // Over the line between the points: what a click there would insert, the line's level.
+        layer_test::MouseMove(g, x, on_line);
+        s.Pump();
+        const std::string shown = graph->Readout();
+        EXPECT_EQ(shown.substr(shown.size() - 6), " 100 %");
+        layer_test::MousePress(g, x, on_line);
+        layer_test::MouseRelease(g, x, on_line);
+        s.Pump();
+        ASSERT_EQ(graph->Points().count, 3);
+        const CURVE_POINT made = graph->Points().points[1];
+        EXPECT_EQ(made.level, 100);
+        EXPECT_EQ(EnvelopePointText(EnvelopeSeconds(made.pos, 1000, 1500), made.level), shown);
+        // Over a point: that point; dragged, the point as it goes.
+        layer_test::MouseMove(g, graph->XToPixel(500), graph->YToPixel(100));
+        s.Pump();
+        EXPECT_EQ(graph->Readout(), "1.500 s 100 %");
+        layer_test::MousePress(g, graph->XToPixel(500), graph->YToPixel(100));
+        const int down = graph->YToPixel(50);
+        layer_test::MouseMove(g, graph->XToPixel(500), down);
+        s.Pump();
+        const int32_t level = graph->Points().points[2].level;
+        EXPECT_EQ(graph->Readout(), "1.500 s " + std::to_string(level) + " %");
+        EXPECT_EQ(graph->YToPixel(level), down);
+        layer_test::MouseRelease(g, graph->XToPixel(500), down);
+        s.Pump();
+        EXPECT_EQ(graph->Points().points[2].level, level);
+        s.Click(IDCANCEL);
+    });
+}
