@@ -17,6 +17,7 @@
 #include "views/drag_record.h"
 #include "views/refusal_texts.h"
 #include "views/view_font.h"
+#include "views/source_names.h"
 #include "views/view_geometry.h"
 #include "views/wave_drawing.h"
 #include "wave/wave_reader.h"
@@ -89,6 +90,7 @@ CLWindow2::CLWindow2(HWND parent_window)
         (void)g_track_data.AppendSource(nullptr);
         if (g_track_data.source_count() == before) break;
     }
+    row_tip.Create(window);
 }
 
 CLWindow2::~CLWindow2()
@@ -137,6 +139,7 @@ LRESULT CLWindow2::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_LBUTTONDOWN: {
         const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        row_tip.Press(message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         // Read unsigned: a press always lies inside the client area.
         BeginSelection(LOWORD(lParam), HIWORD(lParam));
         return result;
@@ -293,6 +296,7 @@ void CLWindow2::Wheel(bool horizontal, WPARAM wParam, LPARAM lParam)
     }
     RepaintSources();
     if (moved == VIEW_WHEEL::ZOOMED) UpdateZoomMenu(WM_MOUSEWHEEL);
+    RefreshPosition();
 }
 
 void CLWindow2::Zoom(VIEW_ZOOM zoom)
@@ -303,6 +307,7 @@ void CLWindow2::Zoom(VIEW_ZOOM zoom)
     UpdateScrollRanges();
     RecreateOffScreen(&picture, window);
     RepaintSources();
+    RefreshPosition();
 }
 
 void CLWindow2::Activate()
@@ -320,9 +325,17 @@ void CLWindow2::ReportPosition(int x, int y)
     if (const WAVE_ENTRY* source = SourceAt(row)) {
         std::string name = source->path;
         StripDirectory(&name);
-        text = "Track:" + std::to_string(row) + "   " + FormatFixed(PointerSeconds(x, view), 2) + "[s]   " + name;
+        text = "Source:" + std::to_string(row) + "   " + FormatFixed(PointerSeconds(x, view), 3) + "[s]   " + name;
     }
     SendMessageA(FrameWindow(), WM_USER, NOTICE_TEXT_OR_DRAG, reinterpret_cast<LPARAM>(text.c_str()));
+    row_tip.Move(x, y, row, RowTop(row, view), SourceAt(row));
+}
+
+void CLWindow2::RefreshPosition()
+{
+    POINT point{};
+    if (!PointerInClient(window, &point)) return;
+    ReportPosition(point.x, point.y);
 }
 
 void CLWindow2::FollowSelection(int x)

@@ -10,6 +10,7 @@
 #include "model/view_scale.h"
 #include "platform/windows.h"
 #include "ui/CLWnd.h"
+#include "views/source_names.h"
 #include "views/view_common.h"
 
 class CLWindow2 : public CLWnd {
@@ -73,6 +74,9 @@ public:
     using PLAY_OPENER = void (*)(HWND owner, const std::string& path, int32_t start_ms);
     static void SetPlayOpener(PLAY_OPENER opener);
 
+    // The tooltip control naming the row under the pointer (tool 1).
+    HWND RowTooltip() const { return row_tip.Tooltip(); }
+
 private:
     void OnSize();
     void Zoom(VIEW_ZOOM zoom);
@@ -82,6 +86,8 @@ private:
     void Wheel(bool horizontal, WPARAM wParam, LPARAM lParam);
     void Activate();
     void ReportPosition(int x, int y);
+    // The position text again for where the pointer now rests, after the view moved under it.
+    void RefreshPosition();
     void FollowSelection(int x);
     void BeginSelection(int x, int y);
     void FinishSelection(int x);
@@ -104,6 +110,7 @@ private:
     bool SelectionSpan(int* xs, int* xe) const;
 
     OFF_SCREEN_PICTURE picture;
+    ROW_TIP row_tip;
     int wheel_rest[2] = {0, 0};  // the turn short of a notch, vertical and sideways
     bool active = false;
     HWND output_window = nullptr;

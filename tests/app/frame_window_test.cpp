@@ -278,7 +278,7 @@ TEST_F(FrameWindowTest, StatusBarShowsThePanesTextsAndTheMenuHelp)
     CLStatusWindow& status = *run.frame->StatusBar();
     layer_test::MouseMove(Input().Window(), 71, 60);  // row 0, (0 + 50 / 0.05) ms = 1 s
     layer_test::Pump();
-    EXPECT_EQ(layer_test::StatusText(status.Window()), "Track:0   1.00[s]   ");
+    EXPECT_EQ(layer_test::StatusText(status.Window()), "Source:0   1.000[s]   ");
 
     ASSERT_TRUE(layer_test::HoverMenuItem(Frame(), ID_FILE_OUTPUT));
     layer_test::Pump();
@@ -286,7 +286,7 @@ TEST_F(FrameWindowTest, StatusBarShowsThePanesTextsAndTheMenuHelp)
     layer_test::CloseMenus(Frame());
     layer_test::Pump();
     EXPECT_FALSE(status.HelpShown());
-    EXPECT_EQ(layer_test::StatusText(status.Window()), "Track:0   1.00[s]   ");
+    EXPECT_EQ(layer_test::StatusText(status.Window()), "Source:0   1.000[s]   ");
     CloseAndEnd();
 }
 

@@ -12,6 +12,7 @@
 #include "app/program_globals.h"
 #include "platform/resources.h"
 #include "platform/test_hooks.h"
+#include "platform/toolbar.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
@@ -738,11 +739,11 @@ TEST_F(InputWindowTest, PositionTextGoesToTheFrame)
         const char* text;
     } const cases[] = {
         // (0 + (121 - 21) / 0.05) × 0.001 = 2 s.
-        {"a source", 121, 50, "Track:0   2.00[s]   take.wav"},
-        {"an empty slot", 121, 120, "Track:1   2.00[s]   "},
-        {"either separator cuts the name", 31, 200, "Track:2   0.20[s]   short.wav"},
-        {"the margin reads as time 0", 5, 50, "Track:0   0.00[s]   take.wav"},
-        {"the ruler band reads as the top row", 121, 10, "Track:0   2.00[s]   take.wav"},
+        {"a source", 121, 50, "Source:0   2.000[s]   take.wav"},
+        {"an empty slot", 121, 120, "Source:1   2.000[s]   "},
+        {"either separator cuts the name", 31, 200, "Source:2   0.200[s]   short.wav"},
+        {"the margin reads as time 0", 5, 50, "Source:0   0.000[s]   take.wav"},
+        {"the ruler band reads as the top row", 121, 10, "Source:0   2.000[s]   take.wav"},
         {"below the last source", 121, 250, ""},
     };
     // The same under a locale with a decimal comma.
@@ -1085,4 +1086,27 @@ TEST_F(InputWindowTest, TheRepaintOwesNothingToWhatThePictureHeld)
         for (int y : {0, height / 2, height - 1})
             for (int x : {0, width / 2, width - 1}) EXPECT_EQ(At(x, y), GetPixel(picture, x, y));
     }
+}
+
+TEST_F(InputWindowTest, RowTooltipNamesTheSourceUnderThePointer)
+{
+    Build();
+    StandardSources();
+    HWND tip = input->RowTooltip();
+    ASSERT_NE(tip, nullptr);
+    auto text = [&] {
+        char buffer[80] = {};
+        TOOLINFOA info;
+        info.hwnd = input->Window();
+        info.uId = 1;
+        info.lpszText = buffer;
+        SendMessageA(tip, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+        return std::string(buffer);
+    };
+    Move(121, 50);
+    EXPECT_EQ(text(), "take.wav 0:04.0 1 kHz 1 ch 8 bit");
+    Move(121, 120);  // an empty slot: no tip
+    EXPECT_EQ(text(), "");
+    Move(121, 190);
+    EXPECT_EQ(text(), "take.wav 0:02.0 1 kHz 1 ch 8 bit");
 }

@@ -323,7 +323,7 @@ TEST_F(OutputView, PositionTextGoesToTheFrame)
         int y;
         const char* text;
     } const cases[] = {
-        {"over a clip", 71, 50, "Track:0   1.00[s]      (Track:0  take.wav)"},
+        {"over a clip", 71, 50, "Track:0   1.00[s]      (Source:0  take.wav)"},
         {"over track 2", 200, 170, "Track:2   3.58[s]"},         // (200 - 21) / 0.05 = 3580 ms
         {"in the margin the time is held at 0", 0, 50, "Track:0   0.00[s]"},
     };
