@@ -11,6 +11,7 @@ packages=(
   groff-base man-db shared-mime-info xdg-utils libfile-mimeinfo-perl
   libx11-dev python3
   sox locales
+  libsndfile1-dev libsoxr-dev
 )
 
 missing=()

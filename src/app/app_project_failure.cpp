@@ -11,7 +11,7 @@
 
 #include "model/track_data.h"
 #include "project/project_file.h"
-#include "wave/wave_reader.h"
+#include "wave/source_reader.h"
 
 std::string ErrorReason(int error, bool save)
 {
@@ -75,7 +75,7 @@ std::string UnreadableSourcesMessage(const TRACK_DATA_CLASS& model)
     std::vector<std::string> lines;
     for (const WAVE_ENTRY& source : model.sources) {
         if (source.path.empty()) continue;
-        const WAVE_VERDICT verdict = JudgeWaveFile(source.path.c_str());
+        const WAVE_VERDICT verdict = JudgeSourceFile(source.path.c_str()).verdict;
         if (verdict == WAVE_READABLE) continue;
         lines.push_back(source.path + (verdict == WAVE_NOT_FOUND ? " (見つかりません)" : " (読めません)"));
     }

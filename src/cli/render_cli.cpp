@@ -24,6 +24,7 @@
 #include "project/project_file.h"
 #include "render/mixdown.h"
 #include "wave/wave_writer.h"
+#include "wave/source_reader.h"
 #include "wave/wave_reader.h"
 
 namespace {
@@ -467,10 +468,15 @@ bool RefuseOutput(const std::string& output, const std::string& project, const T
 // Why a source cannot be used, for the warning; empty when it can.
 std::string SourceProblem(const std::string& path)
 {
-    switch (JudgeWaveFile(path.c_str())) {
+    const SOURCE_INFO info = JudgeSourceFile(path.c_str());
+    switch (info.verdict) {
     case WAVE_READABLE: return std::string();
     case WAVE_NOT_FOUND: return "not found";
     case WAVE_CANNOT_OPEN: return "cannot be opened (not a regular file, or no permission)";
+    case WAVE_DECODER_REFUSED: return "neither a WAV file nor a sound file libsndfile reads (" + info.reason + ")";
+    case WAVE_UNSUPPORTED_CHANNELS: return std::to_string(info.format.channels) + " channels (1 or 2 are read)";
+    case WAVE_UNSUPPORTED_RATE: return "a rate of " + std::to_string(info.format.sample_rate) + " Hz";
+    case WAVE_TOO_LONG: return "more than 2147483647 frames";
     default: return "not 8-, 16-, 24- or 32-bit PCM or 32-bit float WAV";
     }
 }

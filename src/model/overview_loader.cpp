@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "model/track_data.h"
-#include "wave/wave_reader.h"
+#include "wave/source_reader.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ void OVERVIEW_LOADER::Run()
         result.job = job;
         try {
             result.bytes.resize(static_cast<size_t>(job.size));
-            result.ok = ReadWaveFrames(job.path.c_str(), 0, job.frame_count, result.bytes.data(), job.size, job.step);
+            result.ok = ReadSourceFrames(job.path.c_str(), 0, job.frame_count, result.bytes.data(), job.size, job.step);
         } catch (const std::bad_alloc&) {
             result.ok = false;
         }

@@ -10,6 +10,7 @@
 #include "model/conversions.h"
 #include "model/envelope.h"
 #include "wave/riff.h"
+#include "wave/source_reader.h"
 #include "wave/wave_reader.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool BuildEntryOverview(WAVE_ENTRY& entry, int32_t target_bytes, bool defer = fa
     entry.overview_size = size;
     entry.overview_step = step;
     if (opens &&
-        ReadWaveFrames(entry.path.c_str(), 0, entry.frame_count, buffer.data(), size, step)) {
+        ReadSourceFrames(entry.path.c_str(), 0, entry.frame_count, buffer.data(), size, step)) {
         entry.overview = std::move(buffer);
         entry.overview_serial = NextOverviewSerial();
         return true;
@@ -73,7 +74,12 @@ WAVE_ENTRY MakeFilledEntry(const char* path, int32_t dt_ms, int32_t limit_bytes,
 {
     WAVE_ENTRY entry;
     entry.path = path;
-    int64_t data_bytes = ReadWaveInfo(path, &entry.format);
+    const SOURCE_INFO decoded = JudgeSourceFile(path);
+    // A decoded source holds the format its frames are handed out in, and its decoder's count.
+    int64_t data_bytes = decoded.decoded && decoded.verdict == WAVE_READABLE
+                             ? decoded.frame_count * FrameBytes(decoded.format)
+                             : ReadWaveInfo(path, &entry.format);
+    if (decoded.decoded && decoded.verdict == WAVE_READABLE) entry.format = decoded.format;
     if (data_bytes < 0) data_bytes = 0;
     // Written as channels × bits / 8, so a 12-bit stereo file counts 3 bytes a frame here.
     const int64_t frame_bytes =

@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/controls_test_hooks.h"
 #include "platform/window_internal.h"
+#include "wave/source_reader.h"
 #include "wave/wave_reader.h"
 
 namespace layer {
@@ -74,10 +76,11 @@ public:
         : in_(in), out_(out), same_(SameLayout(in, out)), first_(first), end_(end)
     {
     }
-    ~WAVE_SOURCE() override { CloseWaveStream(&stream_); }
+    ~WAVE_SOURCE() override = default;
     bool Open(const std::string& path)
     {
-        if (!OpenWaveStream(path.c_str(), &stream_))
+        reader_ = OpenSourceReader(path.c_str());
+        if (!reader_)
             return false;
         // Unbuffered: what the sink reads is what was handed out, frame for frame.
         return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -122,7 +125,7 @@ private:
             constexpr int32_t BLOCK_FRAMES = 4096;
             const int64_t n = std::min<int64_t>(BLOCK_FRAMES, end_ - frame);
             block_.resize(size_t(std::max<int64_t>(n, 0) * fb));
-            if (n <= 0 || !StreamRead(&stream_, int32_t(frame * fb), block_.data(), int32_t(n * fb)))
+            if (n <= 0 || !reader_->Read(frame, n, block_.data()))
                 return nullptr;
             block_first_ = frame;
             block_frames_ = n;
@@ -154,7 +157,7 @@ private:
     PCM_FORMAT in_;
     QAudioFormat out_;
     bool same_;
-    WAVE_STREAM stream_;
+    std::unique_ptr<SOURCE_READER> reader_;
     int64_t next_out_ = 0;
     int64_t first_;
     int64_t end_;

@@ -11,6 +11,7 @@
 #include "platform/audio_device.h"
 #include "platform/controls_test_hooks.h"
 #include "platform/window_internal.h"
+#include "wave/source_reader.h"
 #include "wave/wave_reader.h"
 
 namespace layer {
@@ -155,15 +156,15 @@ MCIERROR Open(DWORD_PTR flags, MCI_OPEN_PARMSA* p, std::string* args)
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return MCIERR_FILE_NOT_FOUND;
-    // Opened by content: any RIFF WAVE PCM file the layer can decode, whatever its name.
-    WAVE_STREAM s;
-    if (!OpenWaveStream(path.c_str(), &s))
+    // Opened by content: any RIFF WAVE PCM file, or any sound file libsndfile decodes, whatever
+    // its name.
+    const SOURCE_INFO info = JudgeSourceFile(path.c_str());
+    if (info.verdict != WAVE_READABLE)
         return MCIERR_INVALID_FILE;
     DEVICE d;
     d.path = path;
-    d.format = s.format;
-    d.frames = s.frame_count;
-    CloseWaveStream(&s);
+    d.format = info.format;
+    d.frames = info.frame_count;
     if (d.format.sample_rate == 0)
         return MCIERR_INVALID_FILE;
     d.length_ms = d.frames * 1000 / int64_t(d.format.sample_rate);

@@ -4,6 +4,7 @@
 #include "resources/resource_ids.h"
 #include "ui/ui_helpers.h"
 #include "views/dialog_numbers.h"
+#include "wave/source_reader.h"
 #include "wave/wave_reader.h"
 
 namespace {
@@ -79,11 +80,11 @@ void CLDl5::Initialise()
         StripDirectory(&name);
         SetWindowTextA(window, ("演奏 - " + name).c_str());
 
-        PCM_FORMAT format;
-        const int32_t data_bytes = ReadWaveInfo(path.c_str(), &format);
-        const int32_t frame_bytes = format.channels * (format.bits_per_sample / 8);
-        if (frame_bytes > 0) {
-            const double seconds = SamplesToMs(data_bytes / frame_bytes, format.sample_rate) * 0.001;
+        // A decoded source shows the 16-bit frames it is read in.
+        const SOURCE_INFO info = JudgeSourceFile(path.c_str());
+        PCM_FORMAT format = info.format;
+        if (info.verdict == WAVE_READABLE && FrameBytes(format) > 0) {
+            const double seconds = SamplesToMs(static_cast<int32_t>(info.frame_count), format.sample_rate) * 0.001;
             SetDlgItemTextA(window, IDC_PLAY_LENGTH, LengthText(seconds).c_str());
         }
         SetDlgItemTextA(window, IDC_PLAY_RATE, (std::to_string(format.sample_rate) + " Hz").c_str());

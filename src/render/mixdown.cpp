@@ -18,6 +18,7 @@
 
 #include "model/conversions.h"
 #include "model/track_data.h"
+#include "wave/source_reader.h"
 #include "wave/wave_reader.h"
 #include "wave/wave_writer.h"
 
@@ -287,7 +288,7 @@ struct CLIP_PLAN {
 // A source as the run reads it.
 struct SOURCE_FILE {
     bool usable = false;
-    WAVE_STREAM stream;   // the file stays null when the source is opened for each read
+    std::unique_ptr<SOURCE_READER> reader;
 };
 
 // Per-thread room for one read and its decoded samples.
@@ -416,10 +417,11 @@ void RENDER::Plan()
     for (size_t i = 0; i < sources_.size(); ++i) {
         if (!wanted[i]) continue;
         SOURCE_FILE& source = sources_[i];
-        if (!OpenWaveStream(model_.sources[i].path.c_str(), &source.stream)) continue;
-        source.usable = CanDecode(source.stream.format);
-        source_frame_bytes_ = std::max(source_frame_bytes_, source.stream.frame_bytes);
-        if (++open > MAX_OPEN_SOURCES || !source.usable) CloseWaveStream(&source.stream);
+        source.reader = OpenSourceReader(model_.sources[i].path.c_str(), ++open <= MAX_OPEN_SOURCES);
+        if (!source.reader) continue;
+        source.usable = CanDecode(source.reader->format());
+        source_frame_bytes_ = std::max(source_frame_bytes_, source.reader->frame_bytes());
+        if (!source.usable) source.reader.reset();
     }
     // Clips of sources that cannot be read are left out, as if muted.
     plans_.erase(std::remove_if(plans_.begin(), plans_.end(),
@@ -434,9 +436,7 @@ void RENDER::Plan()
 
 void RENDER::CloseSources()
 {
-    for (SOURCE_FILE& source : sources_) {
-        if (source.stream.file) CloseWaveStream(&source.stream);
-    }
+    for (SOURCE_FILE& source : sources_) source.reader.reset();
 }
 
 // The clips that reach the block, in plan order (tracks in index order, clips in array order).
@@ -465,22 +465,8 @@ void RENDER::PrepareBlock(BLOCK* block, int64_t first, int64_t to)
 bool RENDER::ReadSource(const SOURCE_FILE& source, int64_t s_first, int64_t s_last, SCRATCH* scratch) const
 {
     const int64_t frames = s_last - s_first + 1;
-    const int32_t frame_bytes = source.stream.frame_bytes;
-    const int32_t bytes = static_cast<int32_t>(frames * frame_bytes);
-    bool ok;
-    if (source.stream.file) {
-        ok = StreamReadAt(&source.stream, s_first * frame_bytes, scratch->bytes.data(), bytes);
-    } else {
-        // Opened again for this read; the file must still be the one the run was planned with.
-        WAVE_STREAM again;
-        const std::string& path = model_.sources[&source - sources_.data()].path;
-        ok = OpenWaveStream(path.c_str(), &again) && again.frame_bytes == frame_bytes &&
-             again.format.bits_per_sample == source.stream.format.bits_per_sample &&
-             again.format.format_tag == source.stream.format.format_tag &&
-             StreamReadAt(&again, s_first * frame_bytes, scratch->bytes.data(), bytes);
-        if (again.file) CloseWaveStream(&again);
-    }
-    if (ok) DecodeFrames(scratch->bytes.data(), source.stream.format, frames, scratch->ch0.data(), scratch->ch1.data());
+    const bool ok = source.reader->Read(s_first, frames, scratch->bytes.data());
+    if (ok) DecodeFrames(scratch->bytes.data(), source.reader->format(), frames, scratch->ch0.data(), scratch->ch1.data());
     return ok;
 }
 
@@ -508,7 +494,7 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
 {
     const CLIP_ENTRY& clip = model_.tracks[p.track].clips[p.clip];
     const SOURCE_FILE& source = sources_[p.source];
-    const int64_t source_frames = source.stream.frame_count;
+    const int64_t source_frames = source.reader->frame_count();
     const int out_bits = format_.bits_per_sample;
     const int out_channels = format_.channels;
     RUN run;
@@ -551,7 +537,7 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
             const bool bounded = GainsAreBounded(run.e0, run.e1) &&
                                  static_cast<double>(j_end - p.first) * p.ratio < 2.0e9;
             run.src_index = clip.first_frame - have_first;
-            PickMixRun(loaded ? source.stream.format.channels : 0, out_bits, out_channels, bounded,
+            PickMixRun(loaded ? source.reader->format().channels : 0, out_bits, out_channels, bounded,
                        bounded && p.ratio == 1.0)(run, j, j_end);
         }
         // Silence under finite gains adds exact zeros: the mix stays as it is.

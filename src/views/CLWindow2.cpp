@@ -35,7 +35,10 @@ constexpr WPARAM NOTICE_TEXT_OR_DRAG = 0;
 // WM_USER + 1 to the output window: the clips of a source row are to go.
 constexpr UINT REMOVE_SOURCE_CLIPS = WM_USER + 1;
 
-constexpr char WAVE_FILTER[] = "WAVEﾌｧｲﾙ (*.wav)|*.wav|";
+// WAV files first, as always; the second filter lists what libsndfile reads besides.
+constexpr char WAVE_FILTER[] =
+    "WAVEﾌｧｲﾙ (*.wav)|*.wav|"
+    "音声ﾌｧｲﾙ|*.wav;*.flac;*.ogg;*.oga;*.opus;*.mp3;*.aif;*.aiff;*.aifc;*.w64;*.rf64;*.bw64;*.caf|";
 constexpr char WAVE_EXTENSION[] = "wav";
 constexpr char SELECT_CAPTION[] = "選択";
 
@@ -478,10 +481,9 @@ void CLWindow2::ShowNewLength()
 bool CLWindow2::LoadSourceFile(const std::string& path, int32_t row)
 {
     if (!SourceAt(row)) return false;
-    PCM_FORMAT format;
-    const WAVE_VERDICT verdict = JudgeWaveFile(path.c_str(), &format);
-    if (verdict != WAVE_READABLE) {
-        Refuse(SourceRefusalText(verdict, format, path));
+    const SOURCE_INFO info = JudgeSourceFile(path.c_str());
+    if (info.verdict != WAVE_READABLE) {
+        Refuse(SourceRefusalText(info, path));
         return false;
     }
 

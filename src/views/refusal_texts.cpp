@@ -25,9 +25,19 @@ std::string OutputFailedText(const std::string& path)
 
 std::string SourceRefusalText(WAVE_VERDICT verdict, const PCM_FORMAT& format, const std::string& path)
 {
+    SOURCE_INFO info;
+    info.verdict = verdict;
+    info.format = format;
+    return SourceRefusalText(info, path);
+}
+
+std::string SourceRefusalText(const SOURCE_INFO& info, const std::string& path)
+{
     std::string name = path;
     StripDirectory(&name);
-    switch (verdict) {
+    const PCM_FORMAT& format = info.format;
+    const char* kind = info.decoded ? "音声ﾌｧｲﾙ" : "WAVE ﾌｧｲﾙ";
+    switch (info.verdict) {
     case WAVE_READABLE: return std::string();
     case WAVE_NOT_FOUND: return "ﾌｧｲﾙが見つかりません: " + name;
     case WAVE_CANNOT_OPEN: return "ﾌｧｲﾙを開けません: " + name;
@@ -38,7 +48,18 @@ std::string SourceRefusalText(WAVE_VERDICT verdict, const PCM_FORMAT& format, co
                (format.format_tag == WAVE_FORMAT_IEEE_FLOAT ? " ﾋﾞｯﾄ浮動小数点" : " ﾋﾞｯﾄ") +
                "の WAVE ﾌｧｲﾙは読めません: " + name;
     case WAVE_UNSUPPORTED_CHANNELS:
-        return std::to_string(format.channels) + " ﾁｬﾝﾈﾙの WAVE ﾌｧｲﾙは読めません: " + name;
+        return std::to_string(format.channels) + " ﾁｬﾝﾈﾙの" + kind + "は読めません: " + name;
+    case WAVE_DECODER_REFUSED:
+        // libsndfile's error numbers: 1 unrecognised, 3 malformed, 4 unsupported coding.
+        switch (info.decoder_error) {
+        case 1: return "音声ﾌｧｲﾙではありません: " + name;
+        case 3: return "壊れた音声ﾌｧｲﾙです: " + name + " (" + info.reason + ")";
+        case 4: return "この符号化の音声ﾌｧｲﾙは読めません: " + name + " (" + info.reason + ")";
+        default: return "音声ﾌｧｲﾙを読めません: " + name + " (" + info.reason + ")";
+        }
+    case WAVE_UNSUPPORTED_RATE:
+        return std::to_string(format.sample_rate) + " Hz の" + kind + "は読めません: " + name;
+    case WAVE_TOO_LONG: return "長すぎて読めません (2147483647 ﾌﾚｰﾑまで): " + name;
     }
     return "WAVE ﾌｧｲﾙを読めません: " + name;
 }

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "wave/pcm_format.h"
+#include "wave/source_reader.h"
 #include "wave/wave_reader.h"
 
 // Why the file at path cannot be loaded as a source, naming its file name; empty for a file that
 // can be. format is what the reader found in it.
 std::string SourceRefusalText(WAVE_VERDICT verdict, const PCM_FORMAT& format, const std::string& path);
+// The same for any source (JudgeSourceFile), with libsndfile's reason where it refused the file.
+std::string SourceRefusalText(const SOURCE_INFO& info, const std::string& path);
 
 extern const char REFUSE_DROP_OVERLAP[];       // a clip dropped where it would touch another
 extern const char REFUSE_DROP_OUTSIDE[];       // a clip dropped off the tracks

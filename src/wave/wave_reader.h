@@ -21,6 +21,10 @@ enum WAVE_VERDICT {
     WAVE_COMPRESSED,         // a coding other than integer PCM and float
     WAVE_UNSUPPORTED_WIDTH,  // PCM at another width than 8, 16, 24, 32; float other than 32
     WAVE_UNSUPPORTED_CHANNELS,  // 0, or more than 2 channels
+    // Only for files read through libsndfile (JudgeSourceFile):
+    WAVE_DECODER_REFUSED,    // libsndfile could not open it (its reason says why)
+    WAVE_UNSUPPORTED_RATE,   // a rate of 0 or above SOURCE_MAX_RATE
+    WAVE_TOO_LONG,           // more frames than a source slot counts (2^31 - 1)
 };
 // The verdict on path; *format (when given) is filled as ReadWaveInfo fills it.
 WAVE_VERDICT JudgeWaveFile(const char* path, PCM_FORMAT* format = nullptr);

@@ -275,14 +275,16 @@ TEST(RenderCli, InfoDescribesSourcesTracksAndClips)
     EXPECT_EQ(r.err, "");
 
     // A source that has moved away: still described, and named on stderr as not found; one that
-    // is there but no WAV file is named as unreadable instead.
+    // is there but neither a WAV file nor any other sound file is named as unreadable instead.
     ASSERT_EQ(std::rename(dir.file("Src.wav").c_str(), dir.file("moved.wav").c_str()), 0);
     WriteFileBytes(dir.file("tone.wav"), {'t', 'e', 'x', 't'});
     const CLI_RESULT moved = RunCli({"--info", project});
     ASSERT_EQ(moved.status, 0) << moved.err;
     EXPECT_NE(moved.out.find(dir.file("Src.wav")), std::string::npos);
     EXPECT_NE(moved.err.find(dir.file("Src.wav") + ": warning: not found\n"), std::string::npos) << moved.err;
-    EXPECT_NE(moved.err.find(dir.file("tone.wav") + ": warning: not 8-, 16-"), std::string::npos) << moved.err;
+    EXPECT_NE(moved.err.find(dir.file("tone.wav") + ": warning: neither a WAV file nor a sound file"),
+              std::string::npos)
+        << moved.err;
 }
 
 // The real executable, for what only a process shows: exit codes and Ctrl+C.

@@ -190,9 +190,13 @@ TEST_F(InputCommandsTest, OpenLoadsTheChosenFileIntoThePopupRowUnderTheWaitCurso
     ASSERT_EQ(choosers.size(), 1u);
     EXPECT_EQ(choosers[0].owner, frame->Window());
     EXPECT_FALSE(choosers[0].save);
-    ASSERT_EQ(choosers[0].filters.size(), 1u);
+    // WAV files first, then every sound file libsndfile reads.
+    ASSERT_EQ(choosers[0].filters.size(), 2u);
     EXPECT_EQ(choosers[0].filters[0].first, "WAVEﾌｧｲﾙ (*.wav)");
     EXPECT_EQ(choosers[0].filters[0].second, "*.wav");
+    EXPECT_EQ(choosers[0].filters[1].first, "音声ﾌｧｲﾙ");
+    for (const char* ext : {"*.flac", "*.ogg", "*.opus", "*.mp3", "*.aiff", "*.w64", "*.rf64"})
+        EXPECT_NE(choosers[0].filters[1].second.find(ext), std::string::npos) << ext;
     EXPECT_EQ(choosers[0].default_ext, "wav");
 
     const WAVE_ENTRY& slot = g_track_data.sources[1];
