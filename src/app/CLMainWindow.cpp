@@ -82,6 +82,7 @@ bool IsInputCommand(UINT command)
 
 bool IsOutputCommand(UINT command)
 {
+    if (command >= static_cast<UINT>(CLIP_EDIT_FIRST) && command <= static_cast<UINT>(CLIP_EDIT_LAST)) return true;
     switch (command) {
     case ID_FILE_OUTPUT:
     case ID_CLIP_VOLUME:

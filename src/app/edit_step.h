@@ -35,6 +35,11 @@ extern const char STEP_CLIP_ADD[];        // a range dropped from the input pane
 extern const char STEP_CLIP_MOVE[];       // a clip dragged
 extern const char STEP_CLIP_COPY[];       // a clip dragged with Ctrl
 extern const char STEP_CLIP_DELETE[];
+extern const char STEP_CLIP_TRIM[];       // an edge dragged
+extern const char STEP_CLIP_SPLIT[];
+extern const char STEP_CLIP_NUDGE[];      // a run of arrow keys
+extern const char STEP_CLIP_CUT[];
+extern const char STEP_CLIP_PASTE[];
 extern const char STEP_CLIP_COPY_MOVE[];
 extern const char STEP_CLIP_REPEAT[];
 extern const char STEP_CLIP_VOLUME[];

@@ -164,6 +164,10 @@ double ReadViewZoom(const std::string& settings_path, const char* key);
 // Writes the zoom as "%f" (six decimals).
 bool WriteViewZoom(const std::string& settings_path, const char* key, double scale);
 
+// "snap": nonzero makes moved, dropped and trimmed clip edges snap (default 1, on).
+bool ReadSnapSetting(const std::string& settings_path);
+bool WriteSnapSetting(const std::string& settings_path, bool on);  // "%d", 1 or 0
+
 // "change": nonzero asks before a modified project is discarded. Without the key it asks: only a
 // stored 0 lets unsaved work go unasked.
 constexpr int32_t CONFIRM_CHANGE_DEFAULT = 1;

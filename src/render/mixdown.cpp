@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/clip_join.h"
 #include "model/conversions.h"
 #include "model/track_data.h"
 #include "wave/source_reader.h"
@@ -389,7 +390,9 @@ void RENDER::Plan()
                 continue;
             }
             const int64_t first = MsToSamples(clip.pos_ms, out_rate);
-            const int64_t last = std::min<int64_t>(MsToSamples(clip.end_ms, out_rate), last_frame);
+            // The left part of a cut leaves the frame at its end to the part that continues it.
+            const int64_t joined = LeavesLastFrame(model_, t, c) ? 1 : 0;
+            const int64_t last = std::min<int64_t>(MsToSamples(clip.end_ms, out_rate) - joined, last_frame);
             const int64_t lo = std::max<int64_t>(first, 0);
             // A clip past the output's end finishes with the output; one wholly before time 0 at once.
             finish_.push_back(first <= last ? last : (last < 0 ? -1 : last_frame));

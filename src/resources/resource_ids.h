@@ -27,7 +27,22 @@ constexpr int ID_FILE_RECENT_LAST = 56307;
 constexpr int ID_EDIT_UNDO = 55575;
 constexpr int ID_EDIT_REDO = 55576;
 
-// Menu 2000, "表示(&V)", and the two show-all commands that have no item anywhere
+// Menu 2000, "編集(&E)": the clips selected in the output window; the clipboard is the program's.
+constexpr int ID_EDIT_CUT = 56100;
+constexpr int ID_EDIT_COPY = 56101;
+constexpr int ID_EDIT_PASTE = 56102;       // at the play cursor, on the selection's track
+constexpr int ID_EDIT_DELETE = 56103;
+constexpr int ID_EDIT_SELECT_ALL = 56104;  // every clip
+// Menu 2000, "表示(&V)": snapping of moved edges (checked when on), the output pane zoomed to the
+// selected clips.
+constexpr int ID_VIEW_SNAP = 56105;
+constexpr int ID_VIEW_ZOOM_SELECTION = 56106;
+// Menu 2001: cut the clip under the popup point in two there.
+constexpr int ID_CLIP_SPLIT = 56107;
+constexpr int CLIP_EDIT_FIRST = 56100;  // the numbers above
+constexpr int CLIP_EDIT_LAST = 56107;
+
+// Menu 2000, "表示(&V)", and the two show-all commands
 constexpr int ID_VIEW_OUTPUT_ZOOM_OUT = 55551;
 constexpr int ID_VIEW_OUTPUT_ZOOM_IN = 55546;
 constexpr int ID_VIEW_INPUT_ZOOM_OUT = 55549;

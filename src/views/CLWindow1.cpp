@@ -11,11 +11,13 @@
 
 #include "app/edit_step.h"
 #include "app/program_globals.h"
+#include "app/program_state.h"
 #include "model/conversions.h"
 #include "resources/resource_ids.h"
 #include "ui/message_loop.h"
 #include "ui/ui_helpers.h"
 #include "views/clip_overlay.h"
+#include "views/clip_edit.h"
 #include "views/clip_selection.h"
 #include "views/dialog_numbers.h"
 #include "views/header_help.h"
@@ -172,7 +174,7 @@ void DrawClipOverlay(HDC dc, HFONT font, const VIEW_SCALE& view, const TRACK_ENT
 // The data area of a track row, y0 .. y0 + 70: the track colour where no clip lies, then the
 // clips in list order, each filled, its waveform drawn, and outlined or marked as selected.
 void DrawTrackRow(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int32_t row, int y0,
-                  const RECT& client)
+                  const RECT& client, const std::vector<bool>& selected_clips)
 {
     const int64_t t1 = view.scale > 0.0 ? TruncToInt32(static_cast<double>(view.left_ms) +
                                                        static_cast<double>(client.right - LEFT_MARGIN) / view.scale)
@@ -211,7 +213,7 @@ void DrawTrackRow(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int3
         DrawClipWave(dc, g_track_data, row, j, &view, &client, &format, rect.left, rect.right, look.wave);
         DrawClipOverlay(dc, tools.font, view, track, j, format, rect, look);
 
-        const bool selected = g_track_data.sel_track == row && g_track_data.sel_clip == j;
+        const bool selected = size_t(j) < selected_clips.size() && selected_clips[size_t(j)];
         if (selected) {
             DrawMixRect(dc, rect, Colour(COLOUR_SELECTION), R2_NOTXORPEN);
         } else if (rect.left + 1 < rect.right) {
@@ -235,6 +237,7 @@ CLWindow1::CLWindow1(HWND parent_window)
             WS_EX_CLIENTEDGE)
 {
     view.scale = ReadViewZoom(g_program.settings_path, SETTINGS_OUTPUT_ZOOM);
+    snap_on = ReadSnapSetting(g_program.settings_path);
     for (int32_t i = 0; i < g_program.track_out; ++i)
         if (!g_track_data.AddTrack()) break;
     header_help.Create(window);
@@ -281,7 +284,12 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
         ReportPosition(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         header_help.Move(g_track_data, view, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        if (drag.dragging) FollowDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (gesture.kind != GESTURE_KIND::NONE)
+            FollowGesture(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        else if (drag.dragging)
+            FollowDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        else
+            ShowPointerShape(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return result;
     }
     case WM_LBUTTONDOWN: {
@@ -296,10 +304,13 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_LBUTTONUP:
-        if (drag.dragging) EndDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (gesture.kind != GESTURE_KIND::NONE)
+            EndGesture(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        else if (drag.dragging)
+            EndDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return CLWnd::WndProc(message, wParam, lParam);
     case WM_KEYDOWN:
-        if (wParam == VK_DELETE) DeleteSelectedClip();
+        ClipKey(wParam);
         return CLWnd::WndProc(message, wParam, lParam);
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -316,7 +327,12 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         case ID_TRACK_VOLUME:
         case ID_ALL_SHIFT:
         case ID_MASTER_VOLUME: RunOutputCommand(LOWORD(wParam)); return 0;
-        default: break;
+        default:
+            if (LOWORD(wParam) >= CLIP_EDIT_FIRST && LOWORD(wParam) <= CLIP_EDIT_LAST) {
+                ClipEditCommand(LOWORD(wParam));
+                return 0;
+            }
+            break;
         }
         return CLWnd::WndProc(message, wParam, lParam);
     case WM_USER:
@@ -357,9 +373,10 @@ void CLWindow1::RepaintTracks()
         VerticalLine(dc, LEFT_MARGIN - 1, RULER_HEIGHT, client.bottom, tools.shadow_brush);
         HGDIOBJ old_pen = SelectObject(dc, tools.shadow);
         int64_t row = view.top_row;
+        const std::vector<std::vector<bool>> selected = g_clip_set.Mask(g_track_data);
         for (int y0 = RULER_HEIGHT; y0 < client.bottom; y0 += ROW_HEIGHT, ++row) {
             if (row >= 0 && row < g_track_data.track_count())
-                DrawTrackRow(dc, tools, view, static_cast<int32_t>(row), y0, client);
+                DrawTrackRow(dc, tools, view, static_cast<int32_t>(row), y0, client, selected[size_t(row)]);
             DrawRowFrame(dc, tools, row, y0, client.right);
         }
         SelectObject(dc, old_pen);
@@ -391,6 +408,7 @@ void CLWindow1::UpdateZoomMenu(UINT message)
     HWND frame = FrameWindow();
     if (!frame) return;
     SetZoomMenuState(GetMenu(frame), view, OUTPUT_ZOOM_COMMANDS);
+    UpdateClipEditMenu(GetMenu(frame));
 }
 
 void CLWindow1::SetCommandHandler(UINT command, COMMAND_HANDLER handler)
@@ -489,39 +507,10 @@ void CLWindow1::LeftPress(int x, int y)
     // The ruler band holds no track: a press there selects, clears and drags nothing.
     if (y < RULER_HEIGHT) return;
     if (ToggleHeaderButton(x, y)) return;
-    BeginClipDrag();
-}
-
-void CLWindow1::BeginClipDrag()
-{
-    if (drag.dragging) return;
     POINT point;
     GetCursorPos(&point);
     ScreenToClient(window, &point);
-    CLIP_HIT hit;
-    if (!FindClipAt(point.x, point.y, &hit)) {
-        g_track_data.sel_track = -1;
-        RepaintTracks();
-        return;
-    }
-    const CLIP_ENTRY& clip = g_track_data.tracks[hit.track].clips[hit.clip];
-    drag = DRAG_RECORD{};
-    drag.source = clip.source;
-    drag.first_frame = clip.first_frame;
-    drag.length = static_cast<int32_t>(clip.length);
-    drag.grab_x = hit.grab_x;
-    drag.grab_y = hit.grab_y;
-    drag.width = hit.width;
-    drag.origin_track = hit.track;
-    drag.origin_clip = hit.clip;
-    drag.visible = 1;
-    g_track_data.sel_track = hit.track;
-    g_track_data.sel_clip = hit.clip;
-    RepaintTracks();
-    drag.kind = DRAG_KIND_CLIP;
-    drag.dragging = 1;
-    drag.copy = ControlDown() ? 1 : 0;
-    SetCapture(window);
+    BeginGesture(point.x, point.y);
 }
 
 void CLWindow1::BeginRangeDrag(const DRAG_RECORD* record)
@@ -534,6 +523,12 @@ void CLWindow1::BeginRangeDrag(const DRAG_RECORD* record)
     drag = copied;
     drag.width = SamplesToWidth(drag.length, view, g_track_data.sources[drag.source].format.sample_rate);
     drag.grab_x = -drag.width / 2;
+    // The input pane tells where in the range the pointer holds it.
+    if (drag.grab_y > 0 && view.scale > 0.0) {
+        const int64_t rate = g_track_data.sources[drag.source].format.sample_rate;
+        drag.grab_x = -TruncToInt32(SamplesToMs(drag.grab_y - 1, rate) * view.scale);
+    }
+    drag.grab_y = 0;
     drag.visible = 0;
     drag.kind = DRAG_KIND_RANGE;
     drag.dragging = 1;
@@ -565,7 +560,7 @@ void CLWindow1::EndDrag(int x, int y)
     drag = DRAG_RECORD{};
 }
 
-void CLWindow1::DrawOutline(int64_t left, int64_t right, int top, bool on_track, bool ok)
+void CLWindow1::DrawOutline(int64_t left, int64_t right, int top, bool on_track, bool ok, int guide_x)
 {
     HDC dc = GetDC(window);
     if (!dc) return;
@@ -595,6 +590,12 @@ void CLWindow1::DrawOutline(int64_t left, int64_t right, int top, bool on_track,
         }
         SetROP2(dc, R2_COPYPEN);
         SelectObject(dc, old_brush);
+        if (guide_x >= LEFT_MARGIN) {
+            HBRUSH guide = CreateSolidBrush(RGB(0, 128, 255));
+            const RECT line{guide_x, RULER_HEIGHT, guide_x + 1, client.bottom};
+            FillRect(dc, &line, guide);
+            DeleteObject(guide);
+        }
     }
     ReleaseDC(window, dc);
 }
@@ -614,21 +615,28 @@ bool CLWindow1::CheckDrop(int x, int y, bool drop)
         left = TruncToInt32(zero_x);
         held = true;
     }
-    const int64_t right = left + drag.width;
+    int64_t right = left + drag.width;
     const int top = RowTop(track, view);
 
     const bool moving = drag.kind == DRAG_KIND_CLIP && !drag.copy;
     const bool from_origin = moving && track == drag.origin_track;
-    if (ok) ok = IsOutlineFree(g_track_data, view, track, left, right, from_origin ? drag.origin_clip : -1);
+    (void)from_origin;
     // An outline held at time 0 drops at time 0, where it was shown.
     int32_t position = held ? 0 : TruncToInt32(static_cast<double>(left - LEFT_MARGIN) / view.scale + view.left_ms);
     position = std::max(position, 0);
+    bool snapped = false;
+    int64_t guide_ms = 0;
+    if (ok) SnapRangeDrop(track, &position, &snapped, &guide_ms);
+    if (snapped) {
+        left = MsToX(position, view);
+        right = left + drag.width;
+    }
     // A pixel can hide many milliseconds: the clip's own span must be free as well, by the rule of
     // the copy / move command.
     if (ok) ok = IsDropSpanFree(track, position, moving);
 
     if (!drop) {
-        if (drag.visible) DrawOutline(left, right, top, y >= RULER_HEIGHT && valid_track, ok);
+        if (drag.visible) DrawOutline(left, right, top, y >= RULER_HEIGHT && valid_track, ok, snapped ? MsToX(guide_ms, view) : -1);
         return ok;
     }
 
@@ -688,12 +696,11 @@ void CLWindow1::RightPress(int x, int y)
     if (ToggleHeaderButton(x, y)) return;
     CLIP_HIT hit;
     const bool found = FindClipAt(x, y, &hit);
-    if (found) {
-        g_track_data.sel_track = hit.track;
-        g_track_data.sel_clip = hit.clip;
-    } else {
-        g_track_data.sel_track = -1;
-    }
+    // A clip of the selection keeps the selection, for the commands that act on all of it.
+    if (!found)
+        g_clip_set.Select(&g_track_data, {});
+    else if (!g_clip_set.Contains(g_track_data, hit.track, hit.clip))
+        g_clip_set.Select(&g_track_data, {CLIP_REF{hit.track, hit.clip}});
     RepaintTracks();
     const int32_t row = RowAtY(y, view);
     if (y <= RULER_HEIGHT || row < 0 || row >= g_track_data.track_count()) return;
@@ -714,7 +721,7 @@ void CLWindow1::OpenPopupMenu(int x, int y, bool clip_found)
         bool enabled;
     } items[] = {
         {ID_CLIP_COPY_MOVE, clip_found}, {ID_CLIP_REPEAT, clip_found},      {ID_CLIP_DELETE, clip_found},
-        {ID_CLIP_VOLUME, clip_found},    {ID_TRACK_SHIFT, track_has_clips}, {ID_TRACK_CLEAR, track_has_clips},
+        {ID_CLIP_VOLUME, clip_found},    {ID_CLIP_SPLIT, clip_found},        {ID_TRACK_SHIFT, track_has_clips}, {ID_TRACK_CLEAR, track_has_clips},
         {ID_TRACK_VOLUME, true},         {ID_ALL_SHIFT, any_clips},         {ID_MASTER_VOLUME, true},
     };
     for (const auto& item : items)
@@ -723,20 +730,6 @@ void CLWindow1::OpenPopupMenu(int x, int y, bool clip_found)
     ClientToScreen(window, &screen);
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, FrameWindow(), nullptr);
     DestroyMenu(menu);
-}
-
-void CLWindow1::DeleteSelectedClip()
-{
-    // The dragged clip is the selected one; deleting it under the drag would make the drop act on
-    // whatever clip took its index.
-    if (drag.dragging || g_track_data.sel_track < 0) return;
-    EDIT_STEP step(STEP_CLIP_DELETE);
-    g_track_data.RemoveClip(g_track_data.sel_track, g_track_data.sel_clip);
-    g_program.modified = true;
-    UpdateLengthMs();
-    g_track_data.sel_track = -1;
-    UpdateScrollRanges();
-    RepaintTracks();
 }
 
 void CLWindow1::RemoveClipsOf(int32_t source)

@@ -10,6 +10,7 @@
 #include "model/view_scale.h"
 #include "platform/windows.h"
 #include "ui/CLWnd.h"
+#include "views/clip_gesture.h"
 #include "views/drag_record.h"
 #include "views/header_help.h"
 #include "views/track_hit.h"
@@ -73,7 +74,31 @@ public:
     using COMMAND_HANDLER = void (*)(CLWindow1& window, UINT command);
     static void SetCommandHandler(UINT command, COMMAND_HANDLER handler);
 
+    // Whether moved, dropped and trimmed edges snap (表示 > ｽﾅｯﾌﾟ, the setting "snap").
+    bool SnapOn() const { return snap_on; }
+    // The gesture under way (a press that may become a drag, a trim or a rubber band).
+    const CLIP_GESTURE& Gesture() const { return gesture; }
+
 private:
+    // Clip shaping, in clip_gesture.cpp.
+    bool BeginGesture(int x, int y);
+    void FollowGesture(int x, int y);
+    void EndGesture(int x, int y);
+    void WorkOutGesture(int x, int y);
+    void DrawGesture();
+    void ShowPointerShape(int x, int y);
+    bool SnapAllowed() const;
+    void ClipEditCommand(UINT command);
+    bool ClipKey(WPARAM key);
+    void Nudge(int32_t dtrack, int64_t pixels);
+    void SplitClips(bool at_popup);
+    void ZoomToSelection();
+    void DeleteSelection(bool cut);
+    void Paste();
+    void UpdateClipEditMenu(HMENU menu);
+    void AfterClipChange();
+    void SnapRangeDrop(int32_t track, int32_t* position, bool* snapped, int64_t* guide);
+
     void RunOutputCommand(UINT command);
     void OnSize();
     void Zoom(VIEW_ZOOM zoom);
@@ -89,19 +114,18 @@ private:
     void LeftPress(int x, int y);
     void RightPress(int x, int y);
     void OpenPopupMenu(int x, int y, bool clip_found);
-    void BeginClipDrag();
     void BeginRangeDrag(const DRAG_RECORD* record);
     void FollowDrag(int x, int y);
     void EndDrag(int x, int y);
     void UpdateOutlineVisibility(int x, int y);
     // The outline of the drag at (left, top)-(right, top + 70) on the screen only, after erasing the
     // previous one: in the highlight colour when free, red when refused, none when off the tracks.
-    void DrawOutline(int64_t left, int64_t right, int top, bool on_track, bool ok);
+    // A guide line goes down at guide_x when it is 21 or more (a snapped drop).
+    void DrawOutline(int64_t left, int64_t right, int top, bool on_track, bool ok, int guide_x = -1);
     bool CheckDrop(int x, int y, bool drop);
     // Whether the dragged clip's span in milliseconds, from position, is free on the track (the
     // dragged clip itself left out when it is moved).
     bool IsDropSpanFree(int32_t track, int32_t position, bool moving) const;
-    void DeleteSelectedClip();
     void RemoveClipsOf(int32_t source);
 
     OFF_SCREEN_PICTURE picture;
@@ -112,4 +136,7 @@ private:
     VIEW_SCALE view;
     DRAG_RECORD drag;
     POINT popup_point;
+    CLIP_GESTURE gesture;
+    NUDGE_RUN nudge;
+    bool snap_on = true;
 };

@@ -366,7 +366,7 @@ void CLWindow2::BeginSelection(int x, int y)
     int xs = 0;
     int xe = 0;
     if (SelectionSpan(&xs, &xe) && row == g_track_data.sel_source && xs <= x && x <= xe) {
-        HandOverSelection();
+        HandOverSelection(x);
         return;
     }
     if (g_track_data.sel_source >= 0) {
@@ -414,13 +414,18 @@ void CLWindow2::FinishSelection(int x)
     RepaintSources();
 }
 
-void CLWindow2::HandOverSelection()
+void CLWindow2::HandOverSelection(int x)
 {
     DRAG_RECORD record{};
     record.kind = DRAG_KIND_RANGE;
     record.source = g_track_data.sel_source;
     record.first_frame = g_track_data.sel_first;
     record.length = g_track_data.sel_count;
+    // Where in the range the pointer holds it, so that the drop keeps that place under the pointer.
+    if (const WAVE_ENTRY* source = SourceAt(record.source)) {
+        const int64_t at = XToSample(std::max(x, LEFT_MARGIN), view, source->format.sample_rate) - record.first_frame;
+        record.grab_y = static_cast<int32_t>(std::clamp<int64_t>(at, 0, std::max(record.length - 1, 0)) + 1);
+    }
     if (output_window)
         SendMessageA(output_window, WM_USER, NOTICE_TEXT_OR_DRAG, reinterpret_cast<LPARAM>(&record));
 }

@@ -91,7 +91,7 @@ private:
     void FollowSelection(int x);
     void BeginSelection(int x, int y);
     void FinishSelection(int x);
-    void HandOverSelection();
+    void HandOverSelection(int x);
     void OpenPopupMenu(int x, int y);
     // The source commands of the popup menu (open, play, empty, select all, select a range),
     // each on popup_row.

@@ -19,7 +19,8 @@ struct DRAG_RECORD {
     int32_t first_frame = 0;   // first frame of the data within the source
     int32_t length = 0;        // frames
     int32_t grab_x = 0;        // the clip's left edge minus the pointer's x when the drag began (<= 0)
-    int32_t grab_y = 0;        // recorded, not used
+    int32_t grab_y = 0;        // kind 2 from the input window: 1 + the range's frame under the pointer
+                               // (0: not known, the outline is centred on the pointer); else unused
     int32_t width = 0;         // the clip's width in pixels at the current zoom
     uint8_t visible = 0;       // the outline may be drawn and the drop may happen
 };

@@ -3,6 +3,9 @@
 #include "ui/ui_helpers.h"
 
 const char REFUSE_DROP_OVERLAP[] = "ほかのﾃﾞｰﾀと重なるため置けません";
+const char REFUSE_NUDGE_NO_ROOM[] = "移動先にほかのﾃﾞｰﾀがあるか、ﾄﾗｯｸの外のため動かせません";
+const char REFUSE_SPLIT_HERE[] = "ﾃﾞｰﾀの内側ではないため分割できません";
+const char REFUSE_PASTE_NO_ROOM[] = "貼り付け先にほかのﾃﾞｰﾀがあるか、ﾄﾗｯｸの外のため貼り付けられません";
 const char REFUSE_DROP_OUTSIDE[] = "ﾄﾗｯｸの上ではないため置けません";
 const char REFUSE_COPY_NO_ROOM[] = "ｺﾋﾟｰ/移動先にほかのﾃﾞｰﾀがあるため置けません";
 const char REFUSE_COPY_TOO_LATE[] = "ｺﾋﾟｰ/移動先が時間の上限を超えるため置けません";

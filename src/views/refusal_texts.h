@@ -13,6 +13,9 @@ std::string SourceRefusalText(WAVE_VERDICT verdict, const PCM_FORMAT& format, co
 std::string SourceRefusalText(const SOURCE_INFO& info, const std::string& path);
 
 extern const char REFUSE_DROP_OVERLAP[];       // a clip dropped where it would touch another
+extern const char REFUSE_NUDGE_NO_ROOM[];      // arrow keys where the clips have no room
+extern const char REFUSE_SPLIT_HERE[];         // a cut not strictly inside a clip
+extern const char REFUSE_PASTE_NO_ROOM[];      // pasted clips that would overlap or leave the tracks
 extern const char REFUSE_DROP_OUTSIDE[];       // a clip dropped off the tracks
 extern const char REFUSE_COPY_NO_ROOM[];       // copy / move onto a span that is not free
 extern const char REFUSE_COPY_TOO_LATE[];

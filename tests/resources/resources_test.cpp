@@ -89,15 +89,15 @@ protected:
 TEST_F(ResourcesTest, MenusLoadAsTheirTablesWithEveryTextUnchanged)
 {
     // Entries per submenu, separators included, counted by hand from the menus' descriptions:
-    // "ﾌｧｲﾙ" 7 items + 3 separators, "編集" 2, "表示" 4 + 1, "ﾍﾙﾌﾟ" 2 + 1; the output popup 9 + 2, the input
+    // "ﾌｧｲﾙ" 7 items + 3 separators, "編集" 7 + 2, "表示" 8 + 3, "ﾍﾙﾌﾟ" 2 + 1; the output popup 10 + 2, the input
     // popup 5 + 2. The popups are shown as their first submenu, so each must have exactly one.
     const struct {
         const char* label;
         int menu;
         std::vector<size_t> submenu_sizes;
     } cases[] = {
-        {"frame", MENU_FRAME, {10, 2, 5, 3}},
-        {"output popup", MENU_OUTPUT_POPUP, {11}},
+        {"frame", MENU_FRAME, {10, 9, 11, 3}},
+        {"output popup", MENU_OUTPUT_POPUP, {12}},
         {"input popup", MENU_INPUT_POPUP, {7}},
     };
     for (const auto& c : cases) {
@@ -146,7 +146,8 @@ TEST_F(ResourcesTest, EveryMenuCommandIsUniqueInItsMenuAndHasItsHelpString)
                     continue;
                 EXPECT_TRUE(seen.insert(e.id).second) << e.id << " twice";
                 // Undo and redo lie just past the range, so that no number in it changes meaning.
-                const bool edit = e.id == UINT(ID_EDIT_UNDO) || e.id == UINT(ID_EDIT_REDO);
+                const bool edit = e.id == UINT(ID_EDIT_UNDO) || e.id == UINT(ID_EDIT_REDO) ||
+                                  (e.id >= UINT(CLIP_EDIT_FIRST) && e.id <= UINT(CLIP_EDIT_LAST));
                 EXPECT_GE(e.id, UINT(COMMAND_FIRST)) << e.text;
                 EXPECT_TRUE(edit || e.id <= UINT(COMMAND_LAST)) << e.text;
                 // The status bar shows the string of the item's number while the item is highlighted.
@@ -235,7 +236,8 @@ TEST_F(ResourcesTest, AcceleratorsAreExactlyTheShortcutsTheFrameMenuShows)
     for (const ENTRY& title : Menu(MENU_FRAME)) {
         for (const ENTRY& e : title.sub) {
             size_t tab = e.text.find('\t');
-            if (tab == std::string::npos)
+            // The Delete key is the output window's own key, not an accelerator.
+            if (tab == std::string::npos || e.text.substr(tab + 1) == "Delete")
                 continue;
             ACCEL a;
             EXPECT_TRUE(ParseShortcut(e.text.substr(tab + 1), e.id, a)) << e.text;
@@ -254,8 +256,9 @@ TEST_F(ResourcesTest, AcceleratorsAreExactlyTheShortcutsTheFrameMenuShows)
     const KEY second_redo(FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO);
     EXPECT_EQ(keys.erase(second_redo), 1u);
     EXPECT_EQ(keys, shown);
-    // Ctrl+S, F4, F5, F6, F7, F8, Ctrl+N, Ctrl+O, Ctrl+Q, F1, Ctrl+Z, Ctrl+Y, Ctrl+Shift+S
-    EXPECT_EQ(keys.size(), 13u);
+    // Ctrl+S, F4, F5, F6, F7, F8, Ctrl+N, Ctrl+O, Ctrl+Q, F1, Ctrl+Z, Ctrl+Y, Ctrl+Shift+S, then
+    // Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A, Ctrl+F, Ctrl+E
+    EXPECT_EQ(keys.size(), 19u);
 }
 
 TEST_F(ResourcesTest, ToolbarTooltipsCutFromTheMenuTexts)

@@ -553,12 +553,13 @@ TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
         int x;
         int y;
         bool handed;
+        int grab_x;  // the range's frame under the pointer, in output pixels left of it
     } const cases[] = {
-        {"left edge", 61, 50, true},
-        {"right edge", 101, 50, true},
-        {"middle, near the row's bottom", 80, 85, true},
-        {"just right of it", 102, 50, false},
-        {"same times on another row", 80, 200, false},
+        {"left edge", 61, 50, true, 0},
+        {"right edge", 101, 50, true, -40},
+        {"middle, near the row's bottom", 80, 85, true, -19},  // frame 1180: 380 ms into the range
+        {"just right of it", 102, 50, false, 0},
+        {"same times on another row", 80, 200, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -568,7 +569,8 @@ TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
         const DRAG_RECORD& drag = output->Drag();
         if (c.handed) {
             // The record as handed over, then the output window's own part: the outline is
-            // 801 ms × 0.05 = 40 pixels wide, centred on the pointer, hidden until it enters.
+            // 801 ms × 0.05 = 40 pixels wide, held where the press took the range, hidden until
+            // it enters.
             EXPECT_TRUE(int(drag.dragging));
             EXPECT_EQ(int(drag.kind), DRAG_KIND_RANGE);
             EXPECT_EQ(int(drag.source), 0);
@@ -578,7 +580,7 @@ TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
             EXPECT_EQ(int(drag.origin_clip), 0);
             EXPECT_FALSE(int(drag.copy));
             EXPECT_EQ(int(drag.width), 40);
-            EXPECT_EQ(int(drag.grab_x), -20);
+            EXPECT_EQ(int(drag.grab_x), c.grab_x);
             EXPECT_FALSE(int(drag.visible));
             EXPECT_EQ(GetCapture(), output->Window());
             EXPECT_FALSE(input->IsSelecting());
@@ -598,7 +600,7 @@ TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
     }
 
     // Carried into the output window and released over track 1 at x 300: the outline's left edge
-    // is 300 - 20 = 280, time (280 - 21) / 0.05 = 5180 ms.
+    // is 300 - 19 = 281, time (281 - 21) / 0.05 = 5200 ms.
     Press(80, 50);
     layer_test::MouseMove(output->Window(), 300, 120);
     layer_test::Pump();
@@ -607,7 +609,7 @@ TEST_F(InputWindowTest, PressInsideTheSelectionBecomesADragInTheOutputWindow)
     EXPECT_EQ(GetCapture(), nullptr);
     ASSERT_EQ(g_track_data.tracks[1].clip_count(), 1);
     const CLIP_ENTRY& clip = g_track_data.tracks[1].clips[0];
-    EXPECT_EQ(clip.pos_ms, 5180);
+    EXPECT_EQ(clip.pos_ms, 5200);
     EXPECT_EQ(clip.source, 0);
     EXPECT_EQ(clip.first_frame, 800);
     EXPECT_EQ(clip.length, 801u);

@@ -3,6 +3,10 @@
 // driven by mouse and key input through the layer.
 #include "output_fixture.h"
 
+#include "app/edit_step.h"
+#include "views/clip_edit.h"
+#include "views/view_geometry.h"
+
 #include <algorithm>
 
 namespace {
@@ -77,25 +81,75 @@ protected:
     int32_t source = 0;
 };
 
-TEST_F(OutputEditingTest, ClickWithoutMovingSnapsTheClipToItsPixelAndMovesItLast)
+TEST_F(OutputEditingTest, AClickSelectsAndChangesNothingElseAtEveryZoom)
 {
-    Click(80, 50);
-    // Its left pixel 71 is (71 - 21) / 0.05 = 1000 ms.
-    ASSERT_EQ(Clips(0).size(), 2u);
-    EXPECT_EQ(Clips(0)[0].pos_ms, 5000);
-    EXPECT_EQ(Clips(0)[1].pos_ms, 1000);
-    ExpectEnvelopesOfX(Clips(0)[1]);
-    EXPECT_EQ(g_track_data.sel_track, 0);
-    EXPECT_EQ(g_track_data.sel_clip, 1);
-    EXPECT_TRUE(g_program.modified);
-    EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(output->Drag().dragging, 0);
-    // The press made the pane active: it took the focus and told its parent.
+    // X at 1010 ms lies on no pixel boundary at any of these zooms; a click of any kind, quick,
+    // held, or wandering less than the drag distance, leaves every clip as it was and makes no step.
+    // At the last zoom X is 3 px wide and the press lands in its edge grip: no trim either.
+    const double zooms[] = {1.6, 0.4, 0.05, 0.0125, 0.003125};
+    const struct {
+        const char* label;
+        std::vector<POINT> travel;  // from the press, the last being the release
+        bool held;
+    } clicks[] = {
+        {"quick", {{0, 0}}, false},
+        {"held", {{0, 0}}, true},
+        {"wandering under the drag distance", {{3, 0}, {3, -3}, {-3, 3}, {3, 3}}, false},
+    };
+    const std::vector<CLIP_ENTRY> before = Clips(0);
+    const size_t steps = g_history.UndoCount();
+    for (double zoom : zooms) {
+        output->View()->scale = zoom;
+        output->View()->left_ms = 1000;  // X from x 21 on
+        output->UpdateLengthMs();
+        output->UpdateScrollRanges();
+        output->RepaintTracks();
+        // A point 40 % into X or 20 px, whichever is less, away from its edges.
+        CLIP_HIT hit;
+        const int x = std::min(MsToX(1010 + 400, *output->View()), MsToX(1010, *output->View()) + 20);
+        ASSERT_TRUE(output->FindClipAt(x, 50, &hit));
+        for (const auto& c : clicks) {
+            SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(zoom));
+            g_track_data.sel_track = -1;
+            layer_test::MousePress(Out(), x, 50);
+            if (c.held) layer_test::Pump();
+            for (const POINT& p : c.travel) layer_test::MouseMove(Out(), x + p.x, 50 + p.y);
+            layer_test::MouseRelease(Out(), x + c.travel.back().x, 50 + c.travel.back().y);
+            layer_test::Pump();
+            ASSERT_EQ(Clips(0).size(), before.size());
+            for (size_t k = 0; k < before.size(); ++k) {
+                EXPECT_EQ(Clips(0)[k].pos_ms, before[k].pos_ms);
+                EXPECT_EQ(Clips(0)[k].first_frame, before[k].first_frame);
+                EXPECT_EQ(Clips(0)[k].length, before[k].length);
+            }
+            ExpectEnvelopesOfX(Clips(0)[0]);
+            EXPECT_EQ(g_track_data.sel_track, 0);
+            EXPECT_EQ(g_track_data.sel_clip, 0);
+            EXPECT_FALSE(g_program.modified);
+            EXPECT_EQ(g_history.UndoCount(), steps);
+            EXPECT_EQ(GetCapture(), nullptr);
+            EXPECT_EQ(output->Drag().dragging, 0);
+        }
+    }
+    // The press made the pane active: it took the focus and told its parent, once.
     EXPECT_TRUE(output->IsActive());
     EXPECT_EQ(GetFocus(), Out());
     EXPECT_EQ(FrameLog().output_active_notices, 1);
-    Click(80, 50);
-    EXPECT_EQ(FrameLog().output_active_notices, 1);
+}
+
+TEST_F(OutputEditingTest, ADragMovesByThePointersTravelKeepingTheSubPixelStart)
+{
+    // One pixel is 20 ms: right by one pixel is 1030; there and back is 1010 again, one step each.
+    layer_test::SetAsyncKey(VK_MENU, true);  // no snapping
+    DragThrough({{80, 50}, {90, 50}, {81, 50}});
+    EXPECT_EQ(Clips(0).back().pos_ms, 1030);
+    ExpectEnvelopesOfX(Clips(0).back());
+    const size_t steps = g_history.UndoCount();
+    DragThrough({{81, 50}, {70, 50}, {80, 50}});
+    EXPECT_EQ(Clips(0).back().pos_ms, 1010);
+    EXPECT_EQ(g_history.UndoCount(), steps + 1);
+    EXPECT_EQ(g_history.UndoLabel(), STEP_CLIP_MOVE);
+    layer_test::SetAsyncKey(VK_MENU, false);
 }
 
 TEST_F(OutputEditingTest, PressOnEmptySpaceClearsTheSelection)
@@ -112,44 +166,68 @@ TEST_F(OutputEditingTest, CtrlDragCopiesWithTheEnvelopesButNotOntoItself)
 {
     layer_test::SetAsyncKey(VK_CONTROL, true);
     layer_test::MousePress(Out(), 80, 50);
-    layer_test::MouseMove(Out(), 81, 50);
+    layer_test::MouseMove(Out(), 83, 50);
     layer_test::Pump();
-    // Outline 72 .. 122 over the dragged clip itself: refused, drawn red (3 px around x 121).
-    EXPECT_EQ(Px(122, 50), RED);
+    EXPECT_NE(Px(131, 50), RED);  // under the drag distance: no outline yet
+    // 10 px on, the copy at 1210 ms (outline 81 .. 131) overlaps the original: red around x 130.
+    layer_test::MouseMove(Out(), 90, 50);
+    layer_test::Pump();
+    EXPECT_EQ(Px(131, 50), RED);
     layer_test::MouseMove(Out(), 180, 50);
     layer_test::Pump();
-    // Outline 171 .. 221: free, drawn in the highlight colour; the red one is gone.
+    // 100 px on: 3010 ms, outline 171 .. 221, free, in the highlight colour; the red one is gone.
     EXPECT_EQ(Px(221, 50), HIGHLIGHT);
-    EXPECT_EQ(Px(122, 50), TRACK);
+    EXPECT_EQ(Px(131, 50), TRACK);
     layer_test::MouseRelease(Out(), 180, 50);
     layer_test::Pump();
 
     ASSERT_EQ(Clips(0).size(), 3u);
     EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
     ExpectEnvelopesOfX(Clips(0)[0]);
-    EXPECT_EQ(Clips(0)[2].pos_ms, 3000);  // (171 - 21) / 0.05
+    EXPECT_EQ(Clips(0)[2].pos_ms, 3010);
     ExpectEnvelopesOfX(Clips(0)[2]);
     EXPECT_EQ(g_track_data.sel_clip, 2);
 
-    // A copy dropped where its original lies is refused.
+    // Ctrl and a click without moving adds the original to the selection: no copy, no beep.
+    const int beeps = layer_test::BeepCount();
     Click(80, 50);
     EXPECT_EQ(Clips(0).size(), 3u);
+    EXPECT_EQ(layer_test::BeepCount(), beeps);
+    EXPECT_TRUE(g_clip_set.Contains(g_track_data, 0, 0));
+    EXPECT_TRUE(g_clip_set.Contains(g_track_data, 0, 2));
+    Click(80, 50);  // and takes it out again
+    EXPECT_FALSE(g_clip_set.Contains(g_track_data, 0, 0));
     EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
     layer_test::SetAsyncKey(VK_CONTROL, false);
 }
 
-TEST_F(OutputEditingTest, OutlineTouchingANeighbourIsRefused)
+TEST_F(OutputEditingTest, ADropOverlappingANeighbourIsRefusedAndANearOneSnapsFlush)
 {
-    // Pressed 9 px inside X: released at 230 the outline spans 221 .. 271 and ends on Y's left
-    // edge; released at 229 it ends one pixel before it.
+    // X (1010 .. 2010 ms) dragged 150 px (3000 ms) would end 10 ms inside Y (5000 ms): without
+    // snapping (Alt held) that is refused with the beep; 149 px puts its end 10 ms (half a pixel)
+    // short of Y, where it drops. With snapping, either lands with its end on Y's start.
     const int beeps = layer_test::BeepCount();
+    layer_test::SetAsyncKey(VK_MENU, true);
     DragThrough({{80, 50}, {230, 50}});
     EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
     EXPECT_EQ(Clips(0)[1].pos_ms, 5000);
     EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
     DragThrough({{80, 50}, {229, 50}});
+    layer_test::SetAsyncKey(VK_MENU, false);
+    EXPECT_EQ(Clips(0)[1].pos_ms, 3990);
+    ASSERT_TRUE(g_history.Undo(&g_track_data));
+    output->RepaintTracks();
+
+    layer_test::MousePress(Out(), 80, 50);
+    layer_test::MouseMove(Out(), 230, 50);
+    layer_test::Pump();
+    EXPECT_EQ(Px(271, 100), RGB(0, 128, 255));  // the guide at Y's start, below the outline
+    layer_test::MouseRelease(Out(), 230, 50);
+    layer_test::Pump();
     EXPECT_EQ(Clips(0)[0].pos_ms, 5000);
-    EXPECT_EQ(Clips(0)[1].pos_ms, 3980);  // (220 - 21) / 0.05
+    EXPECT_EQ(Clips(0)[1].pos_ms, 4000);
+    EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
+    EXPECT_NE(Px(271, 100), RGB(0, 128, 255));  // gone with the drag
 }
 
 TEST_F(OutputEditingTest, ADropFreeInPixelsButOverlappingInMillisecondsIsRefused)
@@ -158,6 +236,8 @@ TEST_F(OutputEditingTest, ADropFreeInPixelsButOverlappingInMillisecondsIsRefused
     // is 5 px wide and held at its middle (2 px left of the pointer).
     g_track_data.tracks[0].clips[0].length = 1019;
     output->RepaintTracks();
+    SendMessageA(Out(), WM_COMMAND, MAKEWPARAM(ID_VIEW_SNAP, 0), 0);  // off: the drop lands where it is let go
+    ASSERT_FALSE(output->SnapOn());
     const int beeps = layer_test::BeepCount();
     const struct {
         int x;
@@ -223,7 +303,7 @@ TEST_F(OutputEditingTest, OutlineHeldAtTimeZeroDropsAtTimeZero)
     output->View()->left_ms = 2000;
     output->UpdateLengthMs();
     output->RepaintTracks();
-    DragThrough({{50, 50}, {-150, 50}, {-200, 50}});
+    DragThrough({{60, 50}, {-150, 50}, {-200, 50}});
     ASSERT_EQ(Clips(0).size(), 2u);
     EXPECT_EQ(Clips(0)[1].pos_ms, 0);
     ExpectEnvelopesOfX(Clips(0)[1]);
@@ -239,7 +319,7 @@ TEST_F(OutputEditingTest, DropBelowTheWindowUsesTheRowUnderThePointer)
     Place(0, MakeClip(source, 1010, 0, CLIP_FRAMES));
     ASSERT_LT(Client().bottom, 20 + 6 * 70);
 
-    // Above the tracks nothing is dropped (a drop would have snapped the clip to 1000 ms).
+    // Above the tracks nothing is dropped.
     DragThrough({{80, 50}, {80, 10}});
     ASSERT_EQ(Clips(0).size(), 1u);
     EXPECT_EQ(Clips(0)[0].pos_ms, 1010);
@@ -247,7 +327,7 @@ TEST_F(OutputEditingTest, DropBelowTheWindowUsesTheRowUnderThePointer)
     DragThrough({{80, 50}, {80, 20 + 6 * 70 + 10}});
     EXPECT_EQ(Clips(0).size(), 0u);
     ASSERT_EQ(Clips(6).size(), 1u);
-    EXPECT_EQ(Clips(6)[0].pos_ms, 1000);
+    EXPECT_EQ(Clips(6)[0].pos_ms, 1010);
     EXPECT_EQ(g_track_data.sel_track, 6);
     EXPECT_EQ(g_track_data.sel_clip, 0);
 }
@@ -320,6 +400,7 @@ TEST_F(OutputEditingTest, RightPressSelectsAndOpensThePopupMenu)
     EXPECT_EQ(first.point.y, screen.y);
     const std::vector<std::pair<UINT, bool>> on_empty_track = {
         {ID_CLIP_COPY_MOVE, false}, {ID_CLIP_REPEAT, false}, {ID_CLIP_DELETE, false}, {ID_CLIP_VOLUME, false},
+        {ID_CLIP_SPLIT, false},
         {ID_TRACK_SHIFT, false},    {ID_TRACK_CLEAR, false}, {ID_TRACK_VOLUME, true}, {ID_ALL_SHIFT, true},
         {ID_MASTER_VOLUME, true}};
     EXPECT_EQ(states(first), on_empty_track);
@@ -333,6 +414,7 @@ TEST_F(OutputEditingTest, RightPressSelectsAndOpensThePopupMenu)
     ASSERT_EQ(layer_test::PopupRecords().size(), 2u);
     const std::vector<std::pair<UINT, bool>> on_clip = {
         {ID_CLIP_COPY_MOVE, true}, {ID_CLIP_REPEAT, true}, {ID_CLIP_DELETE, true}, {ID_CLIP_VOLUME, true},
+        {ID_CLIP_SPLIT, true},
         {ID_TRACK_SHIFT, true},    {ID_TRACK_CLEAR, true}, {ID_TRACK_VOLUME, true}, {ID_ALL_SHIFT, true},
         {ID_MASTER_VOLUME, true}};
     EXPECT_EQ(states(layer_test::PopupRecords()[1]), on_clip);
@@ -422,7 +504,7 @@ TEST_F(OutputEditingTest, DeleteKeyWaitsWhileAClipIsDragged)
     layer_test::Pump();
     ASSERT_EQ(Clips(0).size(), 2u);
     EXPECT_EQ(Clips(0)[0].pos_ms, 5000);
-    EXPECT_EQ(Clips(0)[1].pos_ms, 3000);
+    EXPECT_EQ(Clips(0)[1].pos_ms, 3010);
 }
 
 TEST_F(OutputEditingTest, RemovingASourceTakesItsClipsFromEveryTrack)
