@@ -111,7 +111,7 @@ CLMainWindow::CLMainWindow(HWND frame)
     SetProjectTitle(nullptr);
     if (!window) return;
     // Long sources must not hold the window: their overviews are read beside it.
-    overviews = std::make_unique<OVERVIEW_LOADER>(OVERVIEW_READERS);
+    overviews = std::make_unique<OVERVIEW_LOADER>(OVERVIEW_READERS, g_overview_read);
     const HWND self = window;
     overviews->SetNotify([self] { PostMessageA(self, MSG_OVERVIEWS_READY, 0, 0); });
     g_overview_loader = overviews.get();
@@ -463,6 +463,8 @@ void CLMainWindow::NewProject()
     ResetViewScale(output->View());
     ResetViewScale(input->View());
     g_history.Reset(g_track_data);
+    // The last project's overviews must not hold up this one's.
+    if (overviews) overviews->Clear();
     RefreshPanes();
     SetProjectTitle(nullptr);
 }
@@ -491,6 +493,7 @@ void CLMainWindow::OpenProjectFile(const std::string& path)
         g_program.modified = false;
         g_program.untitled_output.clear();
         SetProjectTitle(path.c_str());
+        if (overviews) overviews->Clear();
         RefreshPanes();
         NoteRecentProject(path);
     }

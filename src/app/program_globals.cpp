@@ -6,6 +6,7 @@ TRACK_DATA_CLASS g_track_data;
 PROGRAM_STATE g_program;
 HINSTANCE g_instance = nullptr;
 OVERVIEW_LOADER* g_overview_loader = nullptr;
+OVERVIEW_LOADER::READ g_overview_read;
 
 void RequestMissingOverviews()
 {

@@ -3,14 +3,25 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <new>
 #include <set>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "model/track_data.h"
 #include "wave/source_reader.h"
 
 namespace {
+
+// How long the loader's end waits for reads under way before leaving them to end on their own.
+constexpr std::chrono::milliseconds END_GRACE{150};
 
 // A process forked while a reader held a loader's lock would find it locked for ever (the
 // tests run guarded calls in children): every loader's lock is taken around a fork.
@@ -46,49 +57,140 @@ void Unregister(std::mutex* m)
     if (g_loader_locks) g_loader_locks->erase(m);
 }
 
+struct JOB {
+    int32_t slot = 0;
+    std::string path;
+    int32_t frame_count = 0;
+    int32_t size = 0;
+    int32_t step = 0;
+    uint64_t generation = 0;
+    uint64_t epoch = 0;
+};
+
+struct RESULT {
+    JOB job;
+    bool ok = false;
+    std::vector<uint8_t> bytes;
+};
+
 }  // namespace
 
-OVERVIEW_LOADER::OVERVIEW_LOADER(int32_t threads)
+struct OVERVIEW_LOADER::SHARED {
+    SHARED() { Register(&lock); }
+    ~SHARED() { Unregister(&lock); }
+
+    std::mutex lock;
+    std::condition_variable work;
+    std::condition_variable idle;
+    std::deque<JOB> queue;
+    std::vector<RESULT> results;
+    std::map<int32_t, JOB> wanted;  // per slot, the read last queued
+    std::function<void()> notify;
+    OVERVIEW_LOADER::READ read;
+    uint64_t generation = 1;
+    uint64_t epoch = 1;       // raised by Clear(): reads of older epochs are dropped
+    int32_t readers = 0;      // threads alive
+    int32_t wanted_readers = 1;
+    int32_t running = 0;      // reads under way of the current epoch
+    int32_t dropped_running = 0;  // reads under way of older epochs
+    int32_t batch_done = 0;
+    int32_t batch_total = 0;
+    bool quit = false;
+
+    // Readers not stuck in a dropped read; called under the lock.
+    int32_t FreeReaders() const { return readers - dropped_running; }
+};
+
+namespace {
+
+void RunReader(std::shared_ptr<OVERVIEW_LOADER::SHARED> s)
 {
-    Register(&lock_);
-    for (int32_t i = 0; i < std::max(threads, 1); ++i) {
+    std::unique_lock<std::mutex> hold(s->lock);
+    for (;;) {
+        s->work.wait(hold, [&] { return s->quit || !s->queue.empty() || s->FreeReaders() > s->wanted_readers; });
+        // A reader freed from a dropped read leaves when the others are enough.
+        if (s->quit || s->FreeReaders() > s->wanted_readers) break;
+        JOB job = std::move(s->queue.front());
+        s->queue.pop_front();
+        ++s->running;
+        hold.unlock();
+        RESULT result;
+        result.job = job;
         try {
-            threads_.emplace_back([this] { Run(); });
+            result.bytes.resize(static_cast<size_t>(job.size));
+            result.ok = s->read(job.path.c_str(), 0, job.frame_count, result.bytes.data(), job.size, job.step);
+        } catch (const std::bad_alloc&) {
+            result.ok = false;
+        }
+        if (!result.ok) std::vector<uint8_t>().swap(result.bytes);
+        hold.lock();
+        if (job.epoch == s->epoch) {
+            --s->running;
+            ++s->batch_done;
+            s->results.push_back(std::move(result));
+            // Under the lock, so that no notice goes out after SetNotify(nullptr) has returned.
+            if (s->notify) s->notify();
+        } else {
+            --s->dropped_running;
+        }
+        if (s->queue.empty() && s->running == 0 && s->dropped_running == 0) s->idle.notify_all();
+    }
+    --s->readers;
+    s->idle.notify_all();
+}
+
+// Called under the lock: starts readers until enough are free for the queued reads.
+void StartReaders(const std::shared_ptr<OVERVIEW_LOADER::SHARED>& s)
+{
+    while (s->FreeReaders() < s->wanted_readers) {
+        try {
+            std::thread(RunReader, s).detach();
         } catch (const std::system_error&) {
             break;
         }
+        ++s->readers;
     }
+}
+
+}  // namespace
+
+OVERVIEW_LOADER::OVERVIEW_LOADER(int32_t threads, READ read) : shared_(std::make_shared<SHARED>())
+{
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->read = read ? std::move(read) : READ(ReadSourceFrames);
+    shared_->wanted_readers = std::max(threads, 1);
+    StartReaders(shared_);
 }
 
 OVERVIEW_LOADER::~OVERVIEW_LOADER()
 {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        quit_ = true;
-        queue_.clear();
-        notify_ = nullptr;
-    }
-    work_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    Unregister(&lock_);
+    std::unique_lock<std::mutex> hold(shared_->lock);
+    shared_->quit = true;
+    shared_->queue.clear();
+    shared_->results.clear();
+    shared_->notify = nullptr;
+    shared_->work.notify_all();
+    // Idle readers leave at once; one stuck in a read keeps the shared state alive by itself.
+    shared_->idle.wait_for(hold, END_GRACE, [&] { return shared_->readers == 0; });
 }
 
 void OVERVIEW_LOADER::SetNotify(std::function<void()> notify)
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    notify_ = std::move(notify);
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->notify = std::move(notify);
 }
 
 int32_t OVERVIEW_LOADER::RequestMissing(const TRACK_DATA_CLASS& model)
 {
+    SHARED& s = *shared_;
     int32_t queued = 0;
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        std::lock_guard<std::mutex> hold(s.lock);
         for (int32_t slot = 0; slot < model.source_count(); ++slot) {
             const WAVE_ENTRY& entry = model.sources[slot];
             if (entry.path.empty() || entry.overview_size <= 0 || !entry.overview.empty()) continue;
-            auto found = wanted_.find(slot);
-            if (found != wanted_.end() && found->second.path == entry.path &&
+            auto found = s.wanted.find(slot);
+            if (found != s.wanted.end() && found->second.path == entry.path &&
                 found->second.size == entry.overview_size && found->second.step == entry.overview_step &&
                 found->second.frame_count == entry.frame_count) {
                 continue;
@@ -99,30 +201,33 @@ int32_t OVERVIEW_LOADER::RequestMissing(const TRACK_DATA_CLASS& model)
             job.frame_count = entry.frame_count;
             job.size = entry.overview_size;
             job.step = entry.overview_step;
-            job.generation = generation_++;
-            wanted_[slot] = job;
-            if (queue_.empty() && running_ == 0 && results_.empty()) {
-                batch_done_ = 0;
-                batch_total_ = 0;
+            job.generation = s.generation++;
+            job.epoch = s.epoch;
+            s.wanted[slot] = job;
+            if (s.queue.empty() && s.running == 0 && s.results.empty()) {
+                s.batch_done = 0;
+                s.batch_total = 0;
             }
-            queue_.push_back(job);
-            ++batch_total_;
+            s.queue.push_back(job);
+            ++s.batch_total;
             ++queued;
         }
+        if (queued > 0) StartReaders(shared_);
     }
-    if (queued > 0) work_.notify_all();
+    if (queued > 0) s.work.notify_all();
     return queued;
 }
 
 std::vector<int32_t> OVERVIEW_LOADER::Install(TRACK_DATA_CLASS* model)
 {
+    SHARED& s = *shared_;
     std::vector<RESULT> results;
     {
-        std::lock_guard<std::mutex> hold(lock_);
-        results.swap(results_);
+        std::lock_guard<std::mutex> hold(s.lock);
+        results.swap(s.results);
         for (const RESULT& r : results) {
-            auto found = wanted_.find(r.job.slot);
-            if (found != wanted_.end() && found->second.generation == r.job.generation) wanted_.erase(found);
+            auto found = s.wanted.find(r.job.slot);
+            if (found != s.wanted.end() && found->second.generation == r.job.generation) s.wanted.erase(found);
         }
     }
     std::vector<int32_t> installed;
@@ -146,63 +251,42 @@ std::vector<int32_t> OVERVIEW_LOADER::Install(TRACK_DATA_CLASS* model)
 
 void OVERVIEW_LOADER::Clear()
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    queue_.clear();
-    wanted_.clear();
-    batch_total_ = batch_done_ + running_ + static_cast<int32_t>(results_.size());
+    SHARED& s = *shared_;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.queue.clear();
+        s.wanted.clear();
+        s.results.clear();
+        ++s.epoch;
+        s.dropped_running += s.running;
+        s.running = 0;
+        s.batch_done = 0;
+        s.batch_total = 0;
+    }
+    s.work.notify_all();
 }
 
 int32_t OVERVIEW_LOADER::BatchDone() const
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    return batch_done_;
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    return shared_->batch_done;
 }
 
 int32_t OVERVIEW_LOADER::BatchTotal() const
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    return batch_total_;
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    return shared_->batch_total;
 }
 
 bool OVERVIEW_LOADER::Busy() const
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    return !queue_.empty() || running_ > 0;
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    return !shared_->queue.empty() || shared_->running > 0;
 }
 
 void OVERVIEW_LOADER::WaitIdle()
 {
-    std::unique_lock<std::mutex> hold(lock_);
-    idle_.wait(hold, [&] { return queue_.empty() && running_ == 0; });
-}
-
-void OVERVIEW_LOADER::Run()
-{
-    for (;;) {
-        JOB job;
-        {
-            std::unique_lock<std::mutex> hold(lock_);
-            work_.wait(hold, [&] { return quit_ || !queue_.empty(); });
-            if (quit_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            ++running_;
-        }
-        RESULT result;
-        result.job = job;
-        try {
-            result.bytes.resize(static_cast<size_t>(job.size));
-            result.ok = ReadSourceFrames(job.path.c_str(), 0, job.frame_count, result.bytes.data(), job.size, job.step);
-        } catch (const std::bad_alloc&) {
-            result.ok = false;
-        }
-        if (!result.ok) std::vector<uint8_t>().swap(result.bytes);
-        std::lock_guard<std::mutex> hold(lock_);
-        --running_;
-        ++batch_done_;
-        results_.push_back(std::move(result));
-        // Under the lock, so that no notice goes out after SetNotify(nullptr) has returned.
-        if (notify_) notify_();
-        if (queue_.empty() && running_ == 0) idle_.notify_all();
-    }
+    SHARED& s = *shared_;
+    std::unique_lock<std::mutex> hold(s.lock);
+    s.idle.wait(hold, [&] { return s.queue.empty() && s.running == 0 && s.dropped_running == 0; });
 }

@@ -1,12 +1,15 @@
 // The main window: the two panes and the divider between them, the active pane, the discard
 // confirmation, and the project commands with their reports of a failed save or open.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "program_fixture.h"
 #include "app/app_project_failure.h"
 #include "project/project_file.h"
+#include "support/stalled_disk.h"
 
 namespace {
 
@@ -264,6 +267,45 @@ TEST_F(MainWindowTest, NewProjectKeepsTheRowsAndTracksAndResetsEverythingElse)
     EXPECT_EQ(choosers[0].filters[0].first, "Sonabindﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ (*.sbp)");
     EXPECT_EQ(choosers[0].filters[0].second, "*.sbp");
     CloseAndEnd();
+}
+
+TEST_F(MainWindowTest, TheLastProjectsOverviewsHoldUpNeitherTheNextNorTheExit)
+{
+    // Both readers hang in reads of the last project (a stalled mount), more of them queued.
+    StalledDisk disk("stalled");
+    g_overview_read = disk.Read();
+    WriteSettings("[Window]\nchange=0\ntrack_in=2\n");
+    Start();
+    g_overview_read = nullptr;
+    g_track_data.sources.clear();
+    for (int i = 0; i < 8; ++i) disk.AddTo(&g_track_data, dir.file(std::to_string(i)));
+    Main().RefreshPanes();
+    ASSERT_TRUE(disk.WaitUntilStalled(2));
+
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_NEW, 0);
+    layer_test::Pump();
+    ASSERT_EQ(g_track_data.source_count(), 8);
+    LoadSource(0);
+    Main().RefreshPanes();
+    EXPECT_EQ(g_overview_loader->BatchTotal(), 1);
+    for (int i = 0; i < 2000 && g_track_data.sources[0].overview.empty(); ++i) {
+        usleep(5000);
+        layer_test::Pump();
+    }
+    EXPECT_FALSE(g_track_data.sources[0].overview.empty());
+
+    // The exit leaves the reads that never end behind; a watchdog ends them if it waits.
+    std::atomic<bool> ended{false};
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 2000 && !ended; ++i) usleep(10000);
+        if (!ended) released = true;
+        disk.Release();
+    });
+    CloseAndEnd();
+    ended = true;
+    watchdog.join();
+    EXPECT_FALSE(released) << "the exit waited for the stalled reads";
 }
 
 TEST_F(MainWindowTest, CancelledConfirmationLeavesNewAndOpenUndone)

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/track_data.h"
+#include "support/guarded_call.h"
+#include "support/stalled_disk.h"
 #include "support/wav_builder.h"
 
 namespace {
@@ -21,6 +26,17 @@ std::string WriteWav(const TempDir& dir, const std::string& name, uint16_t chann
     const std::string path = dir.file(name);
     WriteFileBytes(path, BuildPcmWav(channels, 44100, bits, samples));
     return path;
+}
+
+// Installs until the slot has its overview; false when it did not come within the limit.
+bool InstallUntil(OVERVIEW_LOADER* loader, TRACK_DATA_CLASS* model, int32_t slot)
+{
+    for (int i = 0; i < 2000; ++i) {
+        loader->Install(model);
+        if (!model->sources[slot].overview.empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 TEST(OverviewLoader, ReadsBesideTheWindowWhatAReadOnTheSpotGives)
@@ -93,6 +109,56 @@ TEST(OverviewLoader, AReadForASlotThatChangedSinceIsDropped)
     ASSERT_TRUE(on_spot.AppendSource(b.c_str()));
     EXPECT_TRUE(model.sources[0].overview == on_spot.sources[0].overview);
     EXPECT_FALSE(model.sources[0].overview.empty());
+}
+
+TEST(OverviewLoader, ClearingDropsTheQueueAndReadsUnderWayHoldUpNothingQueuedAfter)
+{
+    TempDir dir;
+    StalledDisk disk(dir.file("stalled.wav"));
+    TRACK_DATA_CLASS last;
+    last.defer_overviews = true;
+    disk.AddTo(&last);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(last.AppendSource(WriteWav(dir, "old" + std::to_string(i) + ".wav", 1, 16, 20000).c_str()));
+    OVERVIEW_LOADER loader(1, disk.Read());
+    EXPECT_EQ(loader.RequestMissing(last), 6);
+    ASSERT_TRUE(disk.WaitUntilStalled());
+
+    // The next project: one source, while the only reader still hangs in the last one's read.
+    loader.Clear();
+    EXPECT_FALSE(loader.Busy());
+    TRACK_DATA_CLASS next;
+    next.defer_overviews = true;
+    ASSERT_TRUE(next.AppendSource(WriteWav(dir, "new.wav", 2, 16, 30000).c_str()));
+    EXPECT_EQ(loader.RequestMissing(next), 1);
+    EXPECT_EQ(loader.BatchTotal(), 1);
+    EXPECT_TRUE(InstallUntil(&loader, &next, 0));
+    EXPECT_EQ(loader.BatchDone(), 1);
+    EXPECT_FALSE(loader.Busy());
+
+    // The dropped read ends and brings nothing; the old queue was never read.
+    disk.Release();
+    loader.WaitIdle();
+    EXPECT_TRUE(loader.Install(&last).empty());
+    for (int32_t s = 0; s < last.source_count(); ++s) EXPECT_TRUE(last.sources[s].overview.empty()) << s;
+    EXPECT_EQ(loader.BatchDone(), 1);
+}
+
+TEST(OverviewLoader, TheEndDoesNotWaitForAReadThatNeverEnds)
+{
+    TempDir dir;
+    const int status = RunGuarded(
+        [&] {
+            StalledDisk disk(dir.file("stalled.wav"));
+            TRACK_DATA_CLASS model;
+            disk.AddTo(&model);
+            auto loader = std::make_unique<OVERVIEW_LOADER>(2, disk.Read());
+            if (loader->RequestMissing(model) != 1 || !disk.WaitUntilStalled()) return 1;
+            loader.reset();
+            return 0;
+        },
+        20);
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace
