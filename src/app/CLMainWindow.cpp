@@ -15,6 +15,7 @@
 #include "app/program_globals.h"
 #include "model/view_scale.h"
 #include "project/project_file.h"
+#include "project/recovery_store.h"
 #include "resources/resource_ids.h"
 #include "ui/message_loop.h"
 #include "ui/ui_helpers.h"
@@ -127,11 +128,16 @@ CLMainWindow::CLMainWindow(HWND frame)
     SyncModifiedFlag();
     g_step_listener = RefreshFrameMenus;
     ShowRecentProjects(GetMenu(FrameWindow()), ReadRecentProjects(g_program.settings_path));
+    recovery = std::make_unique<RECOVERY_STORE>(UserRecoveryFolder());
+    SetTimer(window, AUTOSAVE_TIMER_ID, AUTOSAVE_TICK_MS, nullptr);
 }
 
 CLMainWindow::~CLMainWindow()
 {
     g_step_listener = nullptr;
+    // A clean end discards the changes the user chose not to save; an end signal keeps them.
+    if (recovery && !(ending_by_signal && g_program.modified)) recovery->Remove();
+    recovery.reset();
     if (overviews) {
         overviews->SetNotify(nullptr);
         g_overview_loader = nullptr;
@@ -184,6 +190,10 @@ LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case MSG_OVERVIEWS_READY:
         TakeOverviews();
+        result = 0;
+        break;
+    case WM_TIMER:
+        if (wParam == AUTOSAVE_TIMER_ID) AutosaveTick();
         result = 0;
         break;
     case WM_COMMAND:
@@ -431,7 +441,7 @@ void CLMainWindow::ShowTitle()
 
 bool CLMainWindow::ConfirmDiscard()
 {
-    if (!ReadConfirmChange(g_program) || !g_program.modified) return true;
+    if (ending_by_signal || !ReadConfirmChange(g_program) || !g_program.modified) return true;
     const int answer = MessageBoxA(FrameWindow(), DISCARD_QUESTION, PRODUCT_NAME, MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer == IDCANCEL) return false;
     // Even a titled project goes through the chooser, so cancelling it cancels the discard.
@@ -467,6 +477,7 @@ void CLMainWindow::NewProject()
     if (overviews) overviews->Clear();
     RefreshPanes();
     SetProjectTitle(nullptr);
+    RemoveRecoveryCopy();
 }
 
 void CLMainWindow::OpenProject()
@@ -480,6 +491,22 @@ void CLMainWindow::OpenProject()
 void CLMainWindow::OpenProjectFile(const std::string& path)
 {
     if (!output || !input) return;
+    if (!TakeProjectFile(path)) {
+        ReportFailure(path.c_str(), false, 0);
+        return;
+    }
+    g_history.Reset(g_track_data);
+    g_program.modified = false;
+    g_program.untitled_output.clear();
+    SetProjectTitle(path.c_str());
+    NoteRecentProject(path);
+    RemoveRecoveryCopy();
+    ReportMissingSources();
+}
+
+bool CLMainWindow::TakeProjectFile(const std::string& path)
+{
+    if (!output || !input) return false;
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     const bool read = ReadProject(path.c_str(), &g_track_data, output->View(), input->View());
     if (read) {
@@ -490,18 +517,16 @@ void CLMainWindow::OpenProjectFile(const std::string& path)
         FitStoredPosition(output->View(), g_track_data.track_count());
         FitStoredPosition(input->View(), g_track_data.source_count());
         g_history.Reset(g_track_data);
-        g_program.modified = false;
         g_program.untitled_output.clear();
-        SetProjectTitle(path.c_str());
         if (overviews) overviews->Clear();
         RefreshPanes();
-        NoteRecentProject(path);
     }
     SetCursor(previous);
-    if (!read) {
-        ReportFailure(path.c_str(), false, 0);
-        return;
-    }
+    return read;
+}
+
+void CLMainWindow::ReportMissingSources()
+{
     // Opened all the same; the user learns which sources will be silent.
     const std::string missing = UnreadableSourcesMessage(g_track_data);
     if (!missing.empty()) MessageBoxA(FrameWindow(), missing.c_str(), PRODUCT_NAME, MB_OK | MB_ICONWARNING);
@@ -522,6 +547,7 @@ void CLMainWindow::SaveProject()
         g_program.modified = false;
         ShowTitle();
         NoteRecentProject(path);
+        RemoveRecoveryCopy();
         return;
     }
     ReportFailure(path.c_str(), true, errno);
@@ -541,6 +567,7 @@ bool CLMainWindow::SaveProjectAs()
     g_program.modified = false;
     SetProjectTitle(path.c_str());
     NoteRecentProject(path);
+    RemoveRecoveryCopy();
     return true;
 }
 

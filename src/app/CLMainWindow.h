@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "app/app_recovery.h"
 #include "model/overview_loader.h"
 #include "platform/windows.h"
 #include "ui/CLWnd.h"
 
 class CLWindow1;
 class CLWindow2;
+class RECOVERY_STORE;
 
 class CLMainWindow : public CLWnd {
 public:
@@ -73,6 +75,16 @@ public:
     // question.
     void OpenRecentProject(int index);
 
+    // At start-up: offers each recovery copy left by a program no longer running, newest first:
+    // Yes opens it, modified and titled with the project it belongs to (and offers no more); No
+    // keeps it for a later start; 破棄 deletes it. A copy that cannot be read is said so and kept.
+    // True when one was opened.
+    bool OfferRecovery();
+    // An autosave tick, as the window's one-second timer gives it: an end signal noted since the
+    // last one ends the program (EndBySignal); otherwise the copy of a modified project is written
+    // when it is due, and that of a project no longer modified is removed.
+    void AutosaveTick();
+
     // Both panes recompute their extents and scroll ranges and repaint (after a reset, a load or
     // the settings dialog). Nothing unless both panes exist.
     void RefreshPanes();
@@ -99,6 +111,16 @@ private:
     // The project at path goes to the top of the recent list (kept in the settings file) and the
     // file menu shows the list again.
     void NoteRecentProject(const std::string& path);
+    // Reads the project file at path into the project and the views and shows it; false, with
+    // nothing changed, when it cannot be read. Title, flag and history are the caller's.
+    bool TakeProjectFile(const std::string& path);
+    // The message box that lists the sources that cannot be read, when there are any.
+    void ReportMissingSources();
+    bool WriteRecoveryCopy();
+    void RemoveRecoveryCopy();
+    // SIGTERM or SIGHUP: the copy of a modified project written at once, then the frame closed
+    // without the discard question (the copy keeps the changes for the next start).
+    void EndBySignal();
     void UpdateEditMenu();
     // Installs the overviews read so far, repaints the panes and shows how far the reading is.
     void TakeOverviews();
@@ -115,4 +137,7 @@ private:
     std::string shown_title;
     std::unique_ptr<OVERVIEW_LOADER> overviews;
     bool overview_progress_shown = false;
+    std::unique_ptr<RECOVERY_STORE> recovery;
+    AUTOSAVE_CLOCK autosave;
+    bool ending_by_signal = false;
 };

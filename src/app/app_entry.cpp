@@ -123,7 +123,13 @@ int RunProgram(HINSTANCE instance, int show_mode, const std::string& program_pat
     }
     PROGRAM_RUN run;
     if (!StartProgram(instance, show_mode, program_path, &run)) return 0;
-    if (!project.empty() && run.frame->MainWindow()) run.frame->MainWindow()->OpenProjectFile(project);
+    if (CLMainWindow* main = run.frame->MainWindow()) {
+        InstallEndSignals();
+        // A restored project holds work that exists nowhere else; the one named is not opened
+        // over it.
+        const bool restored = main->OfferRecovery();
+        if (!project.empty() && !restored) main->OpenProjectFile(project);
+    }
     const int code = RunMessageLoop();
     EndProgram(&run);
     return code;

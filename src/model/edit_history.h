@@ -79,6 +79,11 @@ public:
     // clears the flag; a saved state that was dropped from the history, or cleared from the redo
     // list by a new step, can never be reached again.
     bool Modified() const { return CurrentId() != saved_id_; }
+    // No arrangement of the history is the one on disk (a recovered project): every state is
+    // modified, the first one too.
+    void ForgetSaved() { saved_id_ = UINT64_MAX; }
+    // Tells the arrangements apart: changes with every step, undo and redo.
+    uint64_t StateId() const { return CurrentId(); }
 
     // What the steps hold beyond the model itself. The oldest steps go once this passes the budget;
     // the newest step always stays, however large.

@@ -20,6 +20,7 @@ std::vector<int> AnswersOf(UINT type)
     case MB_OKCANCEL: return {IDOK, IDCANCEL};
     case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
     case MB_YESNO: return {IDYES, IDNO};
+    case MB_YESNODISCARD: return {IDYES, IDNO, IDDISCARD};
     default: return {IDOK};
     }
 }
@@ -30,6 +31,7 @@ QString ButtonText(int answer)
     case IDYES: return QString::fromUtf8("はい(&Y)");
     case IDNO: return QString::fromUtf8("いいえ(&N)");
     case IDCANCEL: return QString::fromUtf8("キャンセル");
+    case IDDISCARD: return QString::fromUtf8("破棄(&D)");
     default: return QStringLiteral("OK");
     }
 }
@@ -74,7 +76,9 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
         }
         // A box that cannot be answered as asked closes as its Escape would.
         if (!fits)
-            answer = std::find(answers.begin(), answers.end(), IDCANCEL) != answers.end() ? IDCANCEL : answers.back();
+            answer = (type & MB_TYPEMASK) == MB_YESNODISCARD                              ? IDNO
+                     : std::find(answers.begin(), answers.end(), IDCANCEL) != answers.end() ? IDCANCEL
+                                                                                            : answers.back();
         r.answer = answer;
         AddMessageBoxRecord(r);
         return answer;
@@ -89,6 +93,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
     for (int a : answers) {
         QMessageBox::ButtonRole role = a == IDNO ? QMessageBox::NoRole
                                        : a == IDCANCEL ? QMessageBox::RejectRole
+                                       : a == IDDISCARD ? QMessageBox::DestructiveRole
                                        : a == IDYES ? QMessageBox::YesRole
                                                     : QMessageBox::AcceptRole;
         buttons.emplace_back(box.addButton(ButtonText(a), role), a);
@@ -96,7 +101,11 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
     size_t def = std::min<size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
     box.setDefaultButton(buttons[def].first);
     bool has_cancel = std::find(answers.begin(), answers.end(), IDCANCEL) != answers.end();
-    if (has_cancel)
+    // Leaving the question unanswered must never destroy anything: it answers No.
+    const bool escape_is_no = (type & MB_TYPEMASK) == MB_YESNODISCARD;
+    if (escape_is_no)
+        box.setEscapeButton(buttons[1].first);
+    else if (has_cancel)
         box.setEscapeButton(buttons.back().first);
     else if (answers.size() == 1)
         box.setEscapeButton(buttons.front().first);
@@ -108,7 +117,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
     });
     box.show();
     RunModalLoop(top, [&done] { return done; });
-    int answer = has_cancel ? IDCANCEL : answers.front();
+    int answer = escape_is_no ? IDNO : has_cancel ? IDCANCEL : answers.front();
     for (auto& b : buttons)
         if (box.clickedButton() == b.first)
             answer = b.second;

@@ -129,6 +129,7 @@ using ATOM = WORD;
 #define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
+#define IDDISCARD 20
 
 // ---- Scroll bars ----
 #define SB_HORZ 0
@@ -241,6 +242,8 @@ using ATOM = WORD;
 #define MB_OKCANCEL 0x0001
 #define MB_YESNOCANCEL 0x0003
 #define MB_YESNO 0x0004
+// The layer's own: Yes, No and "破棄(&D)" (IDDISCARD); Escape and the close box answer No.
+#define MB_YESNODISCARD 0x0007
 #define MB_ICONHAND 0x0010
 #define MB_ICONQUESTION 0x0020
 #define MB_ICONEXCLAMATION 0x0030

@@ -25,6 +25,7 @@
 #include "platform/test_hooks.h"
 #include "platform/windows.h"
 #include "resources/resource_ids.h"
+#include "support/scoped_env.h"
 #include "support/wav_builder.h"
 #include "ui/message_loop.h"
 #include "views/CLWindow1.h"
@@ -42,7 +43,11 @@ public:
         program_path = dir.file("sonabind");
         settings_path = dir.file("sonabind.ini");
         layer_test::SetProgramPath(program_path);
+        // Recovery copies stay in the test's folder, never the user's.
+        state_home = std::make_unique<ScopedEnv>("XDG_STATE_HOME", dir.file("state"));
     }
+    // Where the program keeps its recovery copies.
+    std::string RecoveryFolder() const { return dir.file("state") + "/sonabind/recovery/"; }
     void TearDown() override
     {
         if (run.frame) EndProgram(&run);
@@ -52,6 +57,7 @@ public:
         layer_test::SetProgramPath("");
         layer_test::EnterTestMode();
         EXPECT_EQ(chdir(previous_dir.c_str()), 0);
+        state_home.reset();
     }
 
     void WriteSettings(const std::string& text) const { WriteFileBytes(settings_path, {text.begin(), text.end()}); }
@@ -155,4 +161,5 @@ public:
     std::string program_path;
     std::string settings_path;
     PROGRAM_RUN run;
+    std::unique_ptr<ScopedEnv> state_home;
 };
