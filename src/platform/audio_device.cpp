@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/controls_test_hooks.h"
@@ -63,6 +64,29 @@ bool SameLayout(const PCM_FORMAT& in, const QAudioFormat& out)
         return false;
     const QAudioFormat::SampleFormat own = in.bits_per_sample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16;
     return out.sampleRate() == int(in.sample_rate) && out.channelCount() == in.channels && out.sampleFormat() == own;
+}
+
+// One frame in the sink's format from the samples of a frame in the format in, in 16-bit steps
+// (exact for both widths). A mono sink hears the mean of a stereo frame; further sink channels
+// repeat the last.
+void ConvertFrame(char* dst, const uint8_t* frame, const PCM_FORMAT& in, const QAudioFormat& out)
+{
+    int32_t v[2];
+    for (int c = 0; c < 2; ++c)
+        v[c] = GetFrameSample(frame, std::min(c, in.channels - 1), in);
+    const int channels = out.channelCount();
+    const int bytes = out.bytesPerSample();
+    for (int c = 0; c < channels; ++c) {
+        const int32_t s = channels == 1 && in.channels == 2 ? (v[0] + v[1]) >> 1 : v[std::min(c, 1)];
+        char* p = dst + c * bytes;
+        switch (out.sampleFormat()) {
+        case QAudioFormat::UInt8: *reinterpret_cast<uint8_t*>(p) = uint8_t((s >> 8) + 128); break;
+        case QAudioFormat::Int16: { const int16_t x = int16_t(s); std::memcpy(p, &x, 2); break; }
+        case QAudioFormat::Int32: { const int32_t x = s * 65536; std::memcpy(p, &x, 4); break; }
+        case QAudioFormat::Float: { const float x = float(s) / 32768.0f; std::memcpy(p, &x, 4); break; }
+        default: std::memset(p, 0, size_t(bytes)); break;
+        }
+    }
 }
 
 // Reads the file's frames and hands them out in the sink's format: the file's bytes as they are
@@ -132,27 +156,7 @@ private:
         }
         return block_.data() + (frame - block_first_) * fb;
     }
-    // One frame in the sink's format from the file's samples in 16-bit steps (exact for both
-    // widths). A mono sink hears the mean of a stereo file; further sink channels repeat the last.
-    void WriteFrame(char* dst, const uint8_t* frame) const
-    {
-        int32_t v[2];
-        for (int c = 0; c < 2; ++c)
-            v[c] = GetFrameSample(frame, std::min(c, in_.channels - 1), in_);
-        const int channels = out_.channelCount();
-        const int bytes = out_.bytesPerSample();
-        for (int c = 0; c < channels; ++c) {
-            const int32_t s = channels == 1 && in_.channels == 2 ? (v[0] + v[1]) >> 1 : v[std::min(c, 1)];
-            char* p = dst + c * bytes;
-            switch (out_.sampleFormat()) {
-            case QAudioFormat::UInt8: *reinterpret_cast<uint8_t*>(p) = uint8_t((s >> 8) + 128); break;
-            case QAudioFormat::Int16: { const int16_t x = int16_t(s); std::memcpy(p, &x, 2); break; }
-            case QAudioFormat::Int32: { const int32_t x = s * 65536; std::memcpy(p, &x, 4); break; }
-            case QAudioFormat::Float: { const float x = float(s) / 32768.0f; std::memcpy(p, &x, 4); break; }
-            default: std::memset(p, 0, size_t(bytes)); break;
-            }
-        }
-    }
+    void WriteFrame(char* dst, const uint8_t* frame) const { ConvertFrame(dst, frame, in_, out_); }
 
     PCM_FORMAT in_;
     QAudioFormat out_;
@@ -167,6 +171,76 @@ private:
     bool exhausted_ = false;
 };
 
+// Frames written ahead by the program, handed to the sink as it pulls: as they are when the sink
+// takes their format, otherwise converted as WAVE_SOURCE converts. Written on the program's
+// thread, read wherever the sink pulls.
+class STREAM_SOURCE : public QIODevice {
+public:
+    STREAM_SOURCE(const PCM_FORMAT& in, const QAudioFormat& out) : in_(in), out_(out), same_(SameLayout(in, out))
+    {
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    void Append(const uint8_t* bytes, size_t count)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        // The bytes already handed out go once they are half the store.
+        if (head_ > 0 && head_ * 2 >= held_.size()) {
+            held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(head_));
+            head_ = 0;
+        }
+        held_.insert(held_.end(), bytes, bytes + count);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const int64_t in_frames = int64_t(held_.size() - head_) / std::max(1, FrameBytes(in_));
+        return qint64(in_frames * out_.sampleRate() / std::max<int64_t>(1, in_.sample_rate) * out_.bytesPerFrame());
+    }
+
+protected:
+    qint64 writeData(const char*, qint64) override { return -1; }
+    qint64 readData(char* data, qint64 max_bytes) override
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const int out_frame = out_.bytesPerFrame();
+        const int in_frame = FrameBytes(in_);
+        if (out_frame <= 0 || in_frame <= 0)
+            return -1;
+        const int64_t have = int64_t(held_.size() - head_) / in_frame;
+        qint64 written = 0;
+        for (qint64 i = 0; i < max_bytes / out_frame; ++i) {
+            // The nearest earlier frame at the sink's rate.
+            const int64_t src = next_out_ * int64_t(in_.sample_rate) / std::max(1, out_.sampleRate()) - in_taken_;
+            if (src >= have)
+                break;
+            const uint8_t* frame = held_.data() + head_ + src * in_frame;
+            if (same_)
+                std::memcpy(data + written, frame, size_t(out_frame));
+            else
+                ConvertFrame(data + written, frame, in_, out_);
+            written += out_frame;
+            ++next_out_;
+        }
+        // Frames no later output frame takes are done with.
+        const int64_t next_src = next_out_ * int64_t(in_.sample_rate) / std::max(1, out_.sampleRate()) - in_taken_;
+        const int64_t drop = std::min(next_src, have);
+        head_ += size_t(drop * in_frame);
+        in_taken_ += drop;
+        return written;
+    }
+
+private:
+    PCM_FORMAT in_;
+    QAudioFormat out_;
+    bool same_;
+    mutable std::mutex lock_;
+    std::vector<uint8_t> held_;
+    size_t head_ = 0;        // bytes of held_ already handed out
+    int64_t in_taken_ = 0;   // frames dropped from the front
+    int64_t next_out_ = 0;   // frames handed to the sink, in its format
+};
+
 // What a play goes through: a sink that pulls frames from the source and plays them.
 class SINK {
 public:
@@ -176,6 +250,8 @@ public:
     virtual void Poll() {}
     // Time of the frames actually played since the start, in microseconds.
     virtual int64_t PlayedUs() = 0;
+    // The same as a count of frames in the sink's format.
+    virtual int64_t PlayedFrames(int rate) { return PlayedUs() * rate / 1000000; }
     // Nothing taken from the source is still waiting to be played.
     virtual bool Drained() = 0;
     // How long the frames the sink holds may take to play.
@@ -191,6 +267,7 @@ public:
     }
     ~QT_SINK() override { sink_.stop(); }
     void Start(QIODevice* source) override { sink_.start(source); }
+    void SetBufferMs(int ms) { sink_.setBufferSize(qsizetype(format_.bytesForDuration(qint64(ms) * 1000))); }
     bool StartFailed() const { return sink_.error() != QAudio::NoError && sink_.error() != QAudio::UnderrunError; }
     // Qt counts what the sound server reports as played, which lags what it was given by the
     // server's buffer.
@@ -233,9 +310,14 @@ public:
     }
     void Poll() override { Update(); }
     int64_t PlayedUs() override { return played_frames_ * 1000000 / format_.sampleRate(); }
+    int64_t PlayedFrames(int) override { return played_frames_; }
     bool Drained() override { return held_.empty(); }
     int64_t BufferMs() override { return TestSink().settings.buffer_ms; }
-    bool Failed(bool) override { return false; }
+    bool Failed(bool) override
+    {
+        const int64_t after = TestSink().settings.fails_after_ms;
+        return after >= 0 && NowMs() - start_ms_ >= after;
+    }
 
 private:
     void Update()
@@ -244,7 +326,11 @@ private:
             return;
         const int64_t frame = format_.bytesPerFrame();
         const int64_t rate = format_.sampleRate();
-        const int64_t due = (NowMs() - start_ms_) * rate / 1000;
+        int64_t now = NowMs() - start_ms_;
+        const int64_t stall = TestSink().settings.stalls_after_ms;
+        if (stall >= 0)
+            now = std::min(now, stall);
+        const int64_t due = now * rate / 1000;
         const int64_t play = std::min<int64_t>(due - played_frames_, int64_t(held_.size()) / frame);
         if (play > 0) {
             auto& bytes = TestSink().played.bytes;
@@ -316,6 +402,40 @@ private:
     int rate_;
     std::unique_ptr<QTimer> wake_;
     int64_t exhausted_at_ = -1;
+};
+
+class STREAM_OUTPUT : public AUDIO_STREAM {
+public:
+    STREAM_OUTPUT(const PCM_FORMAT& format, std::unique_ptr<STREAM_SOURCE> source, std::unique_ptr<SINK> sink,
+                  int rate)
+        : format_(format), source_(std::move(source)), sink_(std::move(sink)), rate_(rate)
+    {
+    }
+    ~STREAM_OUTPUT() override
+    {
+        sink_.reset();
+        source_.reset();
+    }
+    void Write(const uint8_t* bytes, size_t count) override
+    {
+        source_->Append(bytes, count);
+        // A sink that pulls by itself may have gone idle on an empty source: tell it there is more.
+        emit source_->readyRead();
+        sink_->Poll();
+    }
+    int64_t PlayedFrames() override
+    {
+        sink_->Poll();
+        const int64_t out = sink_->PlayedFrames(rate_);
+        return out * int64_t(format_.sample_rate) / std::max(1, rate_);
+    }
+    bool Failed() override { return sink_->Failed(false); }
+
+private:
+    PCM_FORMAT format_;
+    std::unique_ptr<STREAM_SOURCE> source_;
+    std::unique_ptr<SINK> sink_;
+    int rate_;
 };
 
 QAudioFormat FormatOf(const PCM_FORMAT& format)
@@ -471,6 +591,48 @@ std::unique_ptr<AUDIO_OUTPUT> StartSinkOutput(const std::string& path, const PCM
     if (auto* qt = dynamic_cast<QT_SINK*>(sink.get()); qt && qt->StartFailed())
         return nullptr;
     return std::make_unique<SINK_OUTPUT>(std::move(source), std::move(sink), use.sampleRate());
+}
+
+// What the stream's sink may hold beyond what has been heard: small, so that what is written
+// ahead is heard soon and the played position is near what is heard.
+constexpr int STREAM_SINK_BUFFER_MS = 60;
+
+std::unique_ptr<AUDIO_STREAM> StartStreamOutput(const PCM_FORMAT& format)
+{
+    if (!AudioOutputAvailable())
+        return nullptr;
+    if (format.format_tag != WAVE_FORMAT_PCM || (format.channels != 1 && format.channels != 2) ||
+        (format.bits_per_sample != 8 && format.bits_per_sample != 16) || format.sample_rate == 0)
+        return nullptr;
+    const QAudioFormat own = FormatOf(format);
+    QAudioFormat use;
+    std::unique_ptr<SINK> sink;
+    if (TestSink().on) {
+        if (TestSink().settings.refuses_start)
+            return nullptr;
+        use = own;
+        if (!TestSink().settings.takes_file_format) {
+            use.setSampleRate(48000);
+            use.setChannelCount(2);
+            use.setSampleFormat(QAudioFormat::Int16);
+        }
+        sink = std::make_unique<TEST_SINK>(use);
+    } else {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return nullptr;
+        use = device.isFormatSupported(own) ? own : device.preferredFormat();
+        if (!use.isValid() || use.channelCount() <= 0 || use.sampleRate() <= 0)
+            return nullptr;
+        auto qt = std::make_unique<QT_SINK>(device, use);
+        qt->SetBufferMs(STREAM_SINK_BUFFER_MS);
+        sink = std::move(qt);
+    }
+    auto source = std::make_unique<STREAM_SOURCE>(format, use);
+    sink->Start(source.get());
+    if (auto* qt = dynamic_cast<QT_SINK*>(sink.get()); qt && qt->StartFailed())
+        return nullptr;
+    return std::make_unique<STREAM_OUTPUT>(format, std::move(source), std::move(sink), use.sampleRate());
 }
 
 }  // namespace layer

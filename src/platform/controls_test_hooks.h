@@ -70,9 +70,15 @@ void UseSilentDevice(bool silent);
 // clock and keeps what it has played. Like a sound server it holds buffer_ms of frames beyond what
 // has been heard. It takes the file's own format, or only 48000 Hz stereo 16-bit when
 // takes_file_format is false. Off again at the next EnterTestMode.
+// For streams written ahead (waveOut): refuses_start makes the open fail as a busy device does;
+// from fails_after_ms of the layer clock on the device is lost (its calls fail), and from
+// stalls_after_ms on it plays no more, as a stalled sound server; -1 for never.
 struct TEST_AUDIO_SINK {
     bool takes_file_format = true;
     int buffer_ms = 200;
+    bool refuses_start = false;
+    int64_t fails_after_ms = -1;
+    int64_t stalls_after_ms = -1;
 };
 void UseTestAudioSink(TEST_AUDIO_SINK sink = {});
 // What the test sink has played since its last start, in its format (8 bits unsigned or 16 signed).

@@ -112,3 +112,78 @@ struct MCI_GENERIC_PARMS {
 // that cuts a pending notice posts it as MCI_NOTIFY_ABORTED, or as MCI_NOTIFY_SUPERSEDED when the
 // new command asks for a notice itself.
 MCIERROR mciSendCommandA(MCIDEVICEID device, UINT command, DWORD_PTR flags, DWORD_PTR parameters);
+
+// Wave output written ahead: the program hands over blocks of frames it has made and they are
+// played in order, converted for the device as the media interface converts when the device
+// will not take the format. All calls come from the program's thread.
+struct HWAVEOUT__;
+using HWAVEOUT = HWAVEOUT__*;
+using MMRESULT = UINT;
+
+#define MMSYSERR_NOERROR 0
+#define MMSYSERR_ERROR 1
+#define MMSYSERR_BADDEVICEID 2
+#define MMSYSERR_ALLOCATED 4
+#define MMSYSERR_INVALHANDLE 5
+#define MMSYSERR_NODRIVER 6
+#define MMSYSERR_INVALPARAM 11
+#define WAVERR_BADFORMAT 32
+
+#define WAVE_MAPPER ((UINT)-1)
+#define CALLBACK_NULL 0x00000000u
+#define WAVE_FORMAT_PCM_TAG 1
+
+#define WHDR_DONE 0x00000001u
+
+#define TIME_MS 0x0001
+#define TIME_SAMPLES 0x0002
+#define TIME_BYTES 0x0004
+
+struct WAVEFORMATEX {
+    WORD wFormatTag = WAVE_FORMAT_PCM_TAG;
+    WORD nChannels = 0;
+    DWORD nSamplesPerSec = 0;
+    DWORD nAvgBytesPerSec = 0;
+    WORD nBlockAlign = 0;
+    WORD wBitsPerSample = 0;
+    WORD cbSize = 0;
+};
+
+struct WAVEHDR {
+    char* lpData = nullptr;
+    DWORD dwBufferLength = 0;
+    DWORD dwBytesRecorded = 0;
+    DWORD_PTR dwUser = 0;
+    DWORD dwFlags = 0;
+    DWORD dwLoops = 0;
+    WAVEHDR* lpNext = nullptr;
+    DWORD_PTR reserved = 0;
+};
+
+struct MMTIME {
+    UINT wType = TIME_SAMPLES;
+    union {
+        DWORD ms;
+        DWORD sample;
+        DWORD cb;
+    } u = {0};
+};
+
+// Opens the default output (WAVE_MAPPER, with CALLBACK_NULL: no notices) for PCM of 8 or 16 bits
+// and 1 or 2 channels. MMSYSERR_NODRIVER when no output device exists, WAVERR_BADFORMAT for
+// another format, MMSYSERR_ALLOCATED when the device will not start.
+MMRESULT waveOutOpen(HWAVEOUT* out, UINT device, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags);
+// Queues the header's bytes (whole frames) behind those written before. The bytes are taken at
+// once: the header comes back with WHDR_DONE and may be filled again straight away.
+// MMSYSERR_ERROR once the device has gone away.
+MMRESULT waveOutWrite(HWAVEOUT out, WAVEHDR* header, UINT size);
+// The played position: TIME_SAMPLES counts frames heard since the open (TIME_MS and TIME_BYTES
+// the same in those units; other types are answered in samples). MMSYSERR_ERROR once the device
+// has gone away.
+MMRESULT waveOutGetPosition(HWAVEOUT out, MMTIME* time, UINT size);
+// Stops at once, dropping what has not been played; the position starts again from 0.
+MMRESULT waveOutReset(HWAVEOUT out);
+MMRESULT waveOutClose(HWAVEOUT out);
+// Milliseconds on the layer clock (the virtual clock in test mode).
+DWORD timeGetTime();
