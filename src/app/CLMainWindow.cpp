@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_play.h"
 #include "app/app_project_failure.h"
 #include "app/app_recent.h"
 #include "app/edit_step.h"
@@ -155,6 +156,7 @@ LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     switch (message) {
     case WM_DESTROY:
+        StopPlay(this);
         WriteDividerPercent(g_program.settings_path, divider);
         result = CLWnd::WndProc(message, wParam, lParam);
         break;
@@ -193,10 +195,22 @@ LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         result = 0;
         break;
     case WM_TIMER:
+        if (wParam == PLAY_TIMER_ID) {
+            PlayTick(this);
+            break;
+        }
         if (wParam == AUTOSAVE_TIMER_ID) AutosaveTick();
         result = 0;
         break;
     case WM_COMMAND:
+        // A render, an open and a new project begin by stopping the play.
+        if (LOWORD(wParam) == ID_FILE_NEW || LOWORD(wParam) == ID_FILE_OPEN || LOWORD(wParam) == ID_FILE_OUTPUT ||
+            (LOWORD(wParam) >= ID_FILE_RECENT_FIRST && LOWORD(wParam) <= ID_FILE_RECENT_LAST))
+            StopPlay(this);
+        if (IsPlayCommand(LOWORD(wParam))) {
+            RunPlayCommand(this, LOWORD(wParam));
+            break;
+        }
         switch (LOWORD(wParam)) {
         case ID_FILE_NEW: NewProject(); break;
         case ID_FILE_OPEN: OpenProject(); break;

@@ -9,7 +9,7 @@
 class CLToolbar : public CLCtrl {
 public:
     // Entries of the control from left to right: separators carry command 0.
-    static constexpr int ENTRY_COUNT = 12;
+    static constexpr int ENTRY_COUNT = 15;
     // The timer of the control that watches a resting pointer, and its period.
     static constexpr UINT_PTR HOVER_TIMER = 1;
     static constexpr UINT HOVER_PERIOD_MS = 300;

@@ -182,7 +182,8 @@ MMRESULT waveOutWrite(HWAVEOUT out, WAVEHDR* header, UINT size);
 // the same in those units; other types are answered in samples). MMSYSERR_ERROR once the device
 // has gone away.
 MMRESULT waveOutGetPosition(HWAVEOUT out, MMTIME* time, UINT size);
-// Stops at once, dropping what has not been played; the position starts again from 0.
+// Stops at once, dropping what has not been played; the position starts again from 0 and the
+// next write starts the device again.
 MMRESULT waveOutReset(HWAVEOUT out);
 MMRESULT waveOutClose(HWAVEOUT out);
 // Milliseconds on the layer clock (the virtual clock in test mode).

@@ -11,7 +11,8 @@ namespace {
 
 struct WAVE_OUT {
     PCM_FORMAT format;
-    std::unique_ptr<AUDIO_STREAM> stream;
+    std::unique_ptr<AUDIO_STREAM> stream;  // none after a reset, until the next write
+    bool lost = false;
 };
 
 struct WAVE_OUT_STATE {
@@ -79,6 +80,10 @@ MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* header, UINT size)
         return MMSYSERR_INVALHANDLE;
     if (!header || size < sizeof(WAVEHDR) || (header->dwBufferLength > 0 && !header->lpData))
         return MMSYSERR_INVALPARAM;
+    if (!w->stream && !w->lost) {
+        w->stream = layer::StartStreamOutput(w->format);
+        w->lost = !w->stream;
+    }
     if (!w->stream || w->stream->Failed())
         return MMSYSERR_ERROR;
     const DWORD frame = w->format.block_align;
@@ -95,9 +100,9 @@ MMRESULT waveOutGetPosition(HWAVEOUT h, MMTIME* time, UINT size)
         return MMSYSERR_INVALHANDLE;
     if (!time || size < sizeof(MMTIME))
         return MMSYSERR_INVALPARAM;
-    if (!w->stream || w->stream->Failed())
+    if (w->lost || (w->stream && w->stream->Failed()))
         return MMSYSERR_ERROR;
-    const int64_t frames = w->stream->PlayedFrames();
+    const int64_t frames = w->stream ? w->stream->PlayedFrames() : 0;
     if (time->wType == TIME_MS) {
         time->u.ms = DWORD(frames * 1000 / w->format.sample_rate);
     } else if (time->wType == TIME_BYTES) {
@@ -114,9 +119,9 @@ MMRESULT waveOutReset(HWAVEOUT h)
     layer::WAVE_OUT* w = layer::Find(h);
     if (!w)
         return MMSYSERR_INVALHANDLE;
+    // The next write starts the device again.
     w->stream.reset();
-    w->stream = layer::StartStreamOutput(w->format);
-    return w->stream ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutClose(HWAVEOUT h)

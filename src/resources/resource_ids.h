@@ -22,6 +22,17 @@ constexpr int ID_FILE_EXIT = 55541;
 constexpr int ID_FILE_RECENT_FIRST = 56300;
 constexpr int ID_FILE_RECENT_LAST = 56307;
 
+// Menu 2000, "演奏(&P)", and the toolbar's play and stop buttons: hearing the arrangement from the
+// output pane's play cursor. Beyond COMMAND_LAST, as undo and redo are.
+constexpr int ID_PLAY_TOGGLE = 56000;  // Space: plays from the cursor (the range once), or stops
+constexpr int ID_PLAY_LOOP = 56001;    // Shift+Space: the range (or cursor to end) over and over
+constexpr int ID_PLAY_HOME = 56002;    // Home: the cursor to 0
+constexpr int ID_PLAY_END = 56003;     // End: the cursor to the end of the latest clip
+constexpr int ID_PLAY_START = 56004;   // toolbar: plays unless already playing
+constexpr int ID_PLAY_STOP = 56005;    // toolbar: stops
+constexpr int ID_PLAY_FIRST = 56000;
+constexpr int ID_PLAY_LAST = 56099;
+
 // Menu 2000, "編集(&E)": undo and redo of the arrangement. Beyond COMMAND_LAST, so that no number
 // the other menus and keys send changes its meaning.
 constexpr int ID_EDIT_UNDO = 55575;
@@ -177,5 +188,7 @@ constexpr int BITMAP_SAVE = 3004;
 constexpr int BITMAP_OPEN = 3005;
 constexpr int BITMAP_OUTPUT = 3007;
 constexpr int BITMAP_NEW = 3008;
+constexpr int BITMAP_PLAY = 3009;  // a triangle pointing right
+constexpr int BITMAP_STOP = 3010;  // a square
 
 constexpr int ICON_PROGRAM = 3503;

@@ -241,10 +241,12 @@ CLWindow1::CLWindow1(HWND parent_window)
     for (int32_t i = 0; i < g_program.track_out; ++i)
         if (!g_track_data.AddTrack()) break;
     header_help.Create(window);
+    ServePlayCursor(true);
 }
 
 CLWindow1::~CLWindow1()
 {
+    ServePlayCursor(false);
     WriteViewZoom(g_program.settings_path, SETTINGS_OUTPUT_ZOOM, view.scale);
     ReleaseOffScreen(&picture);
 }
@@ -276,6 +278,7 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_HSCROLL:
     case WM_VSCROLL: {
         const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
+        if (message == WM_HSCROLL) thumb_held = LOWORD(wParam) == SB_THUMBTRACK;
         if (ScrollView(window, &view, g_track_data.track_count(), message == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam))
             RepaintTracks();
         return result;
@@ -290,6 +293,7 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             FollowDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         else
             ShowPointerShape(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (ruler_pressed) RulerFollow(GET_X_LPARAM(lParam));
         return result;
     }
     case WM_LBUTTONDOWN: {
@@ -308,6 +312,7 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             EndGesture(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         else if (drag.dragging)
             EndDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (ruler_pressed) RulerRelease(GET_X_LPARAM(lParam));
         return CLWnd::WndProc(message, wParam, lParam);
     case WM_KEYDOWN:
         ClipKey(wParam);
@@ -382,7 +387,10 @@ void CLWindow1::RepaintTracks()
         SelectObject(dc, old_pen);
     }
     DrawTimeRuler(dc, &view, &client, Colour(COLOUR_ACTIVE_TEXT));
+    DrawPlayRange(dc, client);
     CopyOffScreen(picture, window, client.right, client.bottom);
+    cursor_x_shown = -1;
+    DrawPlayCursorLine();
 }
 
 void CLWindow1::UpdateLengthMs()
@@ -504,8 +512,12 @@ bool CLWindow1::ToggleHeaderButton(int x, int y)
 void CLWindow1::LeftPress(int x, int y)
 {
     Activate();
-    // The ruler band holds no track: a press there selects, clears and drags nothing.
-    if (y < RULER_HEIGHT) return;
+    // The ruler band holds no track: a press there selects, clears and drags no clip; it places
+    // the play cursor.
+    if (y < RULER_HEIGHT) {
+        RulerPress(x);
+        return;
+    }
     if (ToggleHeaderButton(x, y)) return;
     POINT point;
     GetCursorPos(&point);

@@ -13,6 +13,7 @@
 #include "views/clip_gesture.h"
 #include "views/drag_record.h"
 #include "views/header_help.h"
+#include "views/play_cursor.h"
 #include "views/track_hit.h"
 #include "views/view_common.h"
 
@@ -66,6 +67,15 @@ public:
 
     // The clip under a client point of this window (see FindClipAt of track_hit.h).
     bool FindClipAt(int x, int y, CLIP_HIT* hit) const;
+
+    // The play cursor and range. PlayCursorTime gives where the line stands (the heard time while
+    // playing): false while no cursor has been placed yet.
+    PLAY_CURSOR& PlayCursor() { return play_cursor; }
+    bool PlayCursorTime(int32_t* ms) const;
+    // The play cursor's line moved: shows it at its new place without a whole
+    // repaint; with follow, a line that left the view on the right pages the view on, unless a
+    // clip or the scroll bar is being dragged. views/play_cursor.cpp.
+    void ShowPlayCursor(bool follow);
 
     // The commands routed to this window besides the zoom commands (the popup menu's commands,
     // the volume dialogs, the WAVE output dialog) are carried out by parts that sit beside or above
@@ -127,6 +137,17 @@ private:
     // dragged clip itself left out when it is moved).
     bool IsDropSpanFree(int32_t track, int32_t position, bool moving) const;
     void RemoveClipsOf(int32_t source);
+    // A press, move and release of the left button on the ruler band: places the play cursor,
+    // marks a range while dragging, clears it for a click. views/play_cursor.cpp.
+    void RulerPress(int x);
+    void RulerFollow(int x);
+    void RulerRelease(int x);
+    // The marked range into the picture; the cursor's line onto the screen.
+    void DrawPlayRange(HDC dc, const RECT& client);
+    void DrawPlayCursorLine();
+    int32_t RulerMs(int x) const;
+    // Makes this window's cursor the one the editing commands read (g_play_cursor_ms), or lets go.
+    void ServePlayCursor(bool on);
 
     OFF_SCREEN_PICTURE picture;
     HEADER_HELP header_help;
@@ -139,4 +160,12 @@ private:
     CLIP_GESTURE gesture;
     NUDGE_RUN nudge;
     bool snap_on = true;
+    // The ruler press under way and the scroll thumb held; where the cursor's line is shown.
+    PLAY_CURSOR play_cursor;
+    bool ruler_pressed = false;
+    bool ruler_moved = false;
+    int ruler_x = 0;
+    int32_t ruler_ms = 0;
+    bool thumb_held = false;
+    int cursor_x_shown = -1;
 };

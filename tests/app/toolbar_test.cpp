@@ -25,13 +25,17 @@ const ENTRY_ROW ENTRY_ROWS[] = {
     {9, 0, ""},
     {10, 55549, "入力ｳｲﾝﾄﾞｳ 縮小表示"},
     {11, 55552, "入力ｳｲﾝﾄﾞｳ 拡大表示"},
+    {12, 0, ""},
+    // Not in the menu, so the help strings.
+    {13, 56004, "演奏"},
+    {14, 56005, "停止"},
 };
 
 using ToolbarTest = BarsTest;
 
 TEST_F(ToolbarTest, EachButtonSendsItsCommandThroughTheToolbarWindowToTheFrame)
 {
-    EXPECT_EQ(SendMessageA(Control(), TB_BUTTONCOUNT, 0, 0), 12);
+    EXPECT_EQ(SendMessageA(Control(), TB_BUTTONCOUNT, 0, 0), 15);
     for (const ENTRY_ROW& row : ENTRY_ROWS) {
         SCOPED_TRACE(row.index);
         frame_->commands.clear();
@@ -70,7 +74,7 @@ TEST_F(ToolbarTest, ControlSitsBelowTheEdgeAtTheSizeOfItsEntries)
     EXPECT_EQ(Bar()->NotifyWindow(), Frame());
     EXPECT_EQ(Bar()->TooltipWindow(), reinterpret_cast<HWND>(SendMessageA(Control(), TB_GETTOOLTIPS, 0, 0)));
 
-    RECT last = ItemRect(11);
+    RECT last = ItemRect(14);
     RECT cr;
     GetWindowRect(Control(), &cr);
     POINT at{cr.left, cr.top};
@@ -96,7 +100,7 @@ TEST_F(ToolbarTest, ZoomPicturesAreSharedAndTheOthersDiffer)
     };
     EXPECT_EQ(picture(7), picture(10));  // zoom out, both panes
     EXPECT_EQ(picture(8), picture(11));  // zoom in, both panes
-    const int distinct[] = {1, 2, 3, 5, 7, 8};
+    const int distinct[] = {1, 2, 3, 5, 7, 8, 13, 14};
     for (int a : distinct) {
         for (int b : distinct) {
             if (a < b) {
@@ -112,7 +116,7 @@ TEST_F(ToolbarTest, TooltipsComeFromTheMenuTexts)
         SCOPED_TRACE(row.index);
         EXPECT_EQ(layer_test::TooltipText(Control(), row.index), row.tooltip);
     }
-    EXPECT_EQ(SendMessageA(Bar()->TooltipWindow(), TTM_GETTOOLCOUNT, 0, 0), 8);
+    EXPECT_EQ(SendMessageA(Bar()->TooltipWindow(), TTM_GETTOOLCOUNT, 0, 0), 10);
 }
 
 TEST_F(ToolbarTest, TooltipsWithoutAMenuTextUseTheHelpStringAndReplaceTheOldTools)
@@ -141,7 +145,7 @@ TEST_F(ToolbarTest, TooltipsWithoutAMenuTextUseTheHelpStringAndReplaceTheOldTool
         SCOPED_TRACE(row.index);
         EXPECT_EQ(layer_test::TooltipText(Control(), row.index), row.text);
     }
-    EXPECT_EQ(SendMessageA(Bar()->TooltipWindow(), TTM_GETTOOLCOUNT, 0, 0), 8);
+    EXPECT_EQ(SendMessageA(Bar()->TooltipWindow(), TTM_GETTOOLCOUNT, 0, 0), 10);
     DestroyMenu(menu);
 }
 

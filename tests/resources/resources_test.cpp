@@ -89,14 +89,14 @@ protected:
 TEST_F(ResourcesTest, MenusLoadAsTheirTablesWithEveryTextUnchanged)
 {
     // Entries per submenu, separators included, counted by hand from the menus' descriptions:
-    // "ﾌｧｲﾙ" 7 items + 3 separators, "編集" 7 + 2, "表示" 8 + 3, "ﾍﾙﾌﾟ" 2 + 1; the output popup 10 + 2, the input
+    // "ﾌｧｲﾙ" 7 items + 3 separators, "編集" 7 + 2, "表示" 8 + 3, "演奏" 4 + 1, "ﾍﾙﾌﾟ" 2 + 1; the output popup 10 + 2, the input
     // popup 5 + 2. The popups are shown as their first submenu, so each must have exactly one.
     const struct {
         const char* label;
         int menu;
         std::vector<size_t> submenu_sizes;
     } cases[] = {
-        {"frame", MENU_FRAME, {10, 9, 11, 3}},
+        {"frame", MENU_FRAME, {10, 9, 11, 5, 3}},
         {"output popup", MENU_OUTPUT_POPUP, {12}},
         {"input popup", MENU_INPUT_POPUP, {7}},
     };
@@ -145,9 +145,11 @@ TEST_F(ResourcesTest, EveryMenuCommandIsUniqueInItsMenuAndHasItsHelpString)
                 if (e.Popup() || e.Separator())
                     continue;
                 EXPECT_TRUE(seen.insert(e.id).second) << e.id << " twice";
-                // Undo and redo lie just past the range, so that no number in it changes meaning.
+                // Undo, redo, the clip editing and the play menu lie past the range, so that no
+                // number in it changes meaning.
                 const bool edit = e.id == UINT(ID_EDIT_UNDO) || e.id == UINT(ID_EDIT_REDO) ||
-                                  (e.id >= UINT(CLIP_EDIT_FIRST) && e.id <= UINT(CLIP_EDIT_LAST));
+                                  (e.id >= UINT(CLIP_EDIT_FIRST) && e.id <= UINT(CLIP_EDIT_LAST)) ||
+                                  (e.id >= UINT(ID_PLAY_FIRST) && e.id <= UINT(ID_PLAY_LAST));
                 EXPECT_GE(e.id, UINT(COMMAND_FIRST)) << e.text;
                 EXPECT_TRUE(edit || e.id <= UINT(COMMAND_LAST)) << e.text;
                 // The status bar shows the string of the item's number while the item is highlighted.
@@ -213,6 +215,12 @@ bool ParseShortcut(std::string s, UINT command, ACCEL& out)
         out.fVirt |= FSHIFT;
         s.erase(0, shift.size());
     }
+    for (const auto& [name, key] : {std::pair<const char*, WORD>{"Space", VK_SPACE}, {"Home", VK_HOME}, {"End", VK_END}}) {
+        if (s == name) {
+            out.key = key;
+            return true;
+        }
+    }
     if (s.size() == 1 && s[0] >= 'A' && s[0] <= 'Z') {
         out.key = WORD(s[0]);
         return true;
@@ -257,8 +265,8 @@ TEST_F(ResourcesTest, AcceleratorsAreExactlyTheShortcutsTheFrameMenuShows)
     EXPECT_EQ(keys.erase(second_redo), 1u);
     EXPECT_EQ(keys, shown);
     // Ctrl+S, F4, F5, F6, F7, F8, Ctrl+N, Ctrl+O, Ctrl+Q, F1, Ctrl+Z, Ctrl+Y, Ctrl+Shift+S, then
-    // Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A, Ctrl+F, Ctrl+E
-    EXPECT_EQ(keys.size(), 19u);
+    // Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A, Ctrl+F, Ctrl+E, then Space, Shift+Space, Home, End
+    EXPECT_EQ(keys.size(), 23u);
 }
 
 TEST_F(ResourcesTest, ToolbarTooltipsCutFromTheMenuTexts)

@@ -387,7 +387,8 @@ TEST_F(InputWindowTest, MouseSelectionEdgeCases)
 }
 
 // The ruler band (y 0 .. 19) holds no row or track: a press or a drag there, with either button,
-// selects, clears, hands over and drags nothing in either pane.
+// selects, clears, hands over and drags nothing in either pane. (The output pane's left button
+// places the play cursor there, holding the mouse until the release.)
 TEST_F(InputWindowTest, APressOnTheRulerBandStartsNothing)
 {
     struct {
@@ -417,7 +418,7 @@ TEST_F(InputWindowTest, APressOnTheRulerBandStartsNothing)
 
         layer_test::MousePress(pane, c.x0, 10, c.button);
         layer_test::Pump();
-        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(GetCapture() == nullptr, !(c.on_output && c.button == 1));
         layer_test::MouseMove(pane, c.x1, 5);
         layer_test::MouseRelease(pane, c.x1, 5, c.button);
         layer_test::Pump();
