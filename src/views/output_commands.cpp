@@ -11,6 +11,7 @@
 
 #include "app/edit_step.h"
 #include "app/program_globals.h"
+#include "model/clip_join.h"
 #include "model/conversions.h"
 #include "model/track_data.h"
 #include "resources/resource_ids.h"
@@ -20,6 +21,7 @@
 #include "views/CLDl3.h"
 #include "views/CLDl7.h"
 #include "views/CLWindow1.h"
+#include "views/clip_edit.h"
 #include "views/clip_selection.h"
 #include "views/dialog_numbers.h"
 #include "views/dialog_params.h"
@@ -152,6 +154,17 @@ void CopyOrMoveClip(CLWindow1& window, UINT)
     // Looked up again: the dialog ran a message loop.
     const CLIP_ENTRY* found = ClipAt(g_track_data, hit.track, hit.clip);
     const int32_t dest_track = params.dest_track;
+    // A clip of a selection of several takes the others along, keeping their offsets.
+    const std::vector<CLIP_REF> selection = g_clip_set.Refs(g_track_data);
+    if (found && selection.size() > 1 && std::find(selection.begin(), selection.end(), CLIP_REF{hit.track, hit.clip}) != selection.end()) {
+        const int64_t dms = std::max<int64_t>(params.dest_ms, 0) - found->pos_ms;
+        if (!PlaceClips(&g_track_data, selection, dest_track - hit.track, dms, !params.move)) {
+            Refuse(IsTrack(dest_track) ? REFUSE_COPY_NO_ROOM : REFUSE_COPY_NO_TRACK);
+            return;
+        }
+        RefreshClips(window);
+        return;
+    }
     if (found && IsTrack(dest_track)) {
         const CLIP_ENTRY origin = *found;
         const int64_t dest_ms = std::max<int64_t>(params.dest_ms, 0);
@@ -241,7 +254,11 @@ void DeleteClip(CLWindow1& window, UINT)
     if (!ClipUnderPopup(window, &hit)) return;
     EDIT_STEP step(STEP_CLIP_DELETE);
     g_program.modified = true;
-    RemoveClipFollowingSelection(&g_track_data, hit.track, hit.clip);
+    const std::vector<CLIP_REF> selection = g_clip_set.Refs(g_track_data);
+    if (selection.size() > 1 && std::find(selection.begin(), selection.end(), CLIP_REF{hit.track, hit.clip}) != selection.end())
+        RemoveClips(&g_track_data, selection);  // a clip of the selection goes with all of it
+    else
+        RemoveClipFollowingSelection(&g_track_data, hit.track, hit.clip);
     RefreshClips(window);
 }
 
@@ -332,7 +349,12 @@ void EditClipVolume(CLWindow1& window, UINT)
     EDIT_STEP step(STEP_CLIP_VOLUME);
     CLDl1 dialog(FrameWindow(), g_instance, &params);
     if (dialog.ShowModal() != 1) return;
-    if (StoreClipEnvelope(params, &g_track_data, hit.track, hit.clip)) g_program.modified = true;
+    // A clip of a selection of several gives the others the same envelopes.
+    std::vector<CLIP_REF> targets = g_clip_set.Refs(g_track_data);
+    if (std::find(targets.begin(), targets.end(), CLIP_REF{hit.track, hit.clip}) == targets.end())
+        targets = {CLIP_REF{hit.track, hit.clip}};
+    for (CLIP_REF r : targets)
+        if (StoreClipEnvelope(params, &g_track_data, r.track, r.clip)) g_program.modified = true;
 }
 
 void EditTrackVolume(CLWindow1& window, UINT)
@@ -374,7 +396,9 @@ bool IsSpanFree(const TRACK_DATA_CLASS& model, int32_t track, int64_t a, int64_t
         if (skip_track >= 0 && skip_track == track && j == skip_clip) continue;
         const int64_t s = t.clips[j].pos_ms;
         const int64_t e = s + ClipLengthMs(model, track, j);
-        if ((a <= s && s < b) || (a <= e && e < b) || (s <= a && a < e)) return false;
+        // The left part of a cut clip may be met at its very end by the part that continues it.
+        const bool meets_end = IsJoinedToNext(t.clips[j]) ? a < e : a <= e;
+        if ((a <= s && s < b) || (meets_end && e < b) || (s <= a && a < e)) return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/clip_join.h"
 #include "model/conversions.h"
 #include "model/track_data.h"
 
@@ -104,6 +105,10 @@ bool ClipEnvelopeParams(const TRACK_DATA_CLASS& model, int32_t track, int32_t cl
 bool StoreClipEnvelope(const ENVELOPE_PARAMS& params, TRACK_DATA_CLASS* model, int32_t track, int32_t clip)
 {
     if (!model || !ValidClip(*model, track, clip)) return false;
-    StoreEnvelope(params.envelope, &model->tracks[size_t(track)].clips[size_t(clip)]);
+    CLIP_ENTRY& target = model->tracks[size_t(track)].clips[size_t(clip)];
+    // The dialog's hidden slider cannot hold the mark of a cut clip's left part; it stays.
+    const bool joined = IsJoinedToNext(target);
+    StoreEnvelope(params.envelope, &target);
+    if (joined) target.reserved = JOINED_TO_NEXT;
     return true;
 }
