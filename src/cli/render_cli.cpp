@@ -38,7 +38,8 @@ constexpr int32_t DEFAULT_RATE = 44100;
 constexpr int PROGRESS_BAR_WIDTH = 30;
 
 constexpr const char* USAGE_LINES =
-    "usage: sonabind-render [-r HZ] [-c 1|2] [-b 8|16] [-l SECONDS] [-j N] [-q] PROJECT.sbp OUTPUT.wav\n"
+    "usage: sonabind-render [-r HZ] [-c 1|2] [-b 8|16] [-l SECONDS] [-j N] [-q] [-t TYPE] [--quality Q]\n"
+    "                       [--no-rf64] PROJECT.sbp OUTPUT.wav|.flac|.ogg|.mp3\n"
     "       sonabind-render --info PROJECT.sbp\n"
     "       sonabind-render --help | --version\n";
 
@@ -177,6 +178,10 @@ struct OPTIONS {
     bool has_length = false;
     int32_t length_ms = 0;
     int32_t jobs = 0;  // 0: one mixing thread per processor
+    bool has_type = false;
+    OUTPUT_TYPE type = OUTPUT_WAV;  // when not given: by the output's extension
+    int32_t quality = DEFAULT_OUTPUT_QUALITY;
+    bool rf64 = true;
     std::vector<std::string> operands;
 };
 
@@ -233,7 +238,7 @@ std::string ShortOption(const std::string& name)
         const char* short_name;
     } names[] = {
         {"--rate", "-r"}, {"--channels", "-c"}, {"--bits", "-b"}, {"--length", "-l"}, {"--quiet", "-q"},
-        {"--jobs", "-j"},
+        {"--jobs", "-j"}, {"--type", "-t"},
     };
     for (const auto& n : names) {
         if (name == n.long_name) return n.short_name;
@@ -268,7 +273,8 @@ int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err
             }
         }
         const std::string option = ShortOption(name);
-        const bool takes_value = option == "-r" || option == "-c" || option == "-b" || option == "-l" || option == "-j";
+        const bool takes_value = option == "-r" || option == "-c" || option == "-b" || option == "-l" || option == "-j" ||
+                                 option == "-t" || option == "--quality";
         if (has_inline_value && !takes_value) return UsageError(err, "option " + name + " takes no value");
         if (option == "--help" || option == "-h") {
             opt->help = true;
@@ -278,6 +284,8 @@ int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err
             opt->info = true;
         } else if (option == "-q") {
             opt->quiet = true;
+        } else if (option == "--no-rf64") {
+            opt->rf64 = false;
         } else if (takes_value) {
             if (!has_inline_value && i + 1 >= args.size()) return UsageError(err, "option " + name + " needs a value");
             const std::string& v = has_inline_value ? inline_value : args[++i];
@@ -293,6 +301,13 @@ int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err
             } else if (option == "-b") {
                 if (!ParseInt(v, &opt->bits) || (opt->bits != 8 && opt->bits != 16))
                     return UsageError(err, name + " " + v + ": the sample width must be 8 or 16");
+            } else if (option == "-t") {
+                if (!ParseOutputType(v, &opt->type))
+                    return UsageError(err, name + " " + v + ": the type must be wav, flac, ogg or mp3");
+                opt->has_type = true;
+            } else if (option == "--quality") {
+                if (!ParseInt(v, &opt->quality) || opt->quality < 0 || opt->quality > 10)
+                    return UsageError(err, name + " " + v + ": the quality must be a whole number from 0 to 10");
             } else if (option == "-j") {
                 if (!ParseInt(v, &opt->jobs) || opt->jobs < 1)
                     return UsageError(err, name + " " + v + ": the thread count must be a whole number from 1");
@@ -425,7 +440,9 @@ void PrintHelp(std::FILE* out)
 {
     std::fputs(USAGE_LINES, out);
     std::fputs("\n"
-               "Renders a Sonabind project (.sbp) into a PCM WAV file.\n"
+               "Renders a Sonabind project (.sbp) into a PCM WAV file, or FLAC, Ogg Vorbis or MP3.\n"
+               "Sources may be WAV files or any sound file libsndfile reads (FLAC, Ogg Vorbis, Opus,\n"
+               "MP3, AIFF, W64, RF64, CAF...).\n"
                "\n"
                "  -r, --rate HZ         sampling rate: 8000, 11025, 12000, 16000, 22050, 24000,\n"
                "                        32000, 44100 or 48000 (default 44100)\n"
@@ -435,6 +452,13 @@ void PrintHelp(std::FILE* out)
                "  -j, --jobs N          mix on N threads (default: one per processor); the bytes\n"
                "                        are the same for every N\n"
                "  -q, --quiet           no progress bar\n"
+               "  -t, --type TYPE       wav, flac, ogg (Ogg Vorbis) or mp3; default: by the output\n"
+               "                        file's extension (.flac, .ogg or .oga, .mp3), else wav\n"
+               "  --quality Q           Ogg Vorbis and MP3 encoder quality, 0 (smallest) to 10\n"
+               "                        (best), default 5 (about 160 kbit/s Vorbis, 130 kbit/s\n"
+               "                        MP3 at 44100 Hz stereo); both encode the 16-bit mix\n"
+               "  --no-rf64             refuse a WAV output longer than a WAV file holds (4 GiB)\n"
+               "                        instead of writing it as RF64\n"
                "  --info                describe the project's sources, tracks and clips\n"
                "  --help                show this text\n"
                "  --version             show the version\n"
@@ -512,13 +536,19 @@ int Render(const OPTIONS& opt, std::FILE* err)
     if (RefuseOutput(output, project, model, err)) return EXIT_FAILURE_STATUS;
 
     const int32_t length_ms = opt.has_length ? opt.length_ms : ProjectEndMs(model);
+    MIXDOWN_OPTIONS options;
+    options.output.type = opt.has_type ? opt.type : OutputTypeOfPath(output);
+    options.output.quality = opt.quality;
+    options.output.rf64 = opt.rf64;
     PCM_FORMAT format;
     format.channels = static_cast<uint16_t>(opt.channels);
     format.sample_rate = static_cast<uint32_t>(opt.rate);
-    format.bits_per_sample = static_cast<uint16_t>(opt.bits);
-    if (!OutputLengthFits(format, length_ms)) {
-        Fail(err, output, "refused: " + Seconds(length_ms) + " at this format is too long for a WAV file (at most " +
-                              Seconds(LongestOutputMs(format)) + ")");
+    format.bits_per_sample = static_cast<uint16_t>(IsLossy(options.output.type) ? 16 : opt.bits);
+    if (!OutputLengthFits(format, length_ms, options.output)) {
+        const bool plain = options.output.type == OUTPUT_WAV && !options.output.rf64;
+        Fail(err, output, "refused: " + Seconds(length_ms) + " at this format is too long " +
+                              (plain ? "for a WAV file without RF64" : "for a render") + " (at most " +
+                              Seconds(LongestOutputMs(format, options.output)) + ")");
         return EXIT_FAILURE_STATUS;
     }
     WarnUnreadableSources(model, true, "its clips are left out", err);
@@ -529,7 +559,7 @@ int Render(const OPTIONS& opt, std::FILE* err)
         return EXIT_INTERRUPTED;
     }
     CONSOLE_PROGRESS progress(err, !opt.quiet && isatty(fileno(err)), &model);
-    const bool ok = Mixdown(&model, output.c_str(), format, length_ms, &progress, opt.jobs);
+    const bool ok = Mixdown(&model, output.c_str(), format, length_ms, &progress, opt.jobs, options);
     progress.Finish();
     if (!ok) {
         Fail(err, output, "cannot be created or written (missing folder, no permission or disk full?)");

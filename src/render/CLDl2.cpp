@@ -21,7 +21,9 @@ namespace {
 
 constexpr UINT SIMPLE_BEEP = 0xFFFFFFFF;
 constexpr char MESSAGE_TITLE[] = "Sonabind";
-constexpr char WAVE_FILTER[] = "WAVEﾌｧｲﾙ (*.wav)|*.wav|";
+// The output's extension chooses its type (OutputTypeOfPath).
+constexpr char WAVE_FILTER[] =
+    "WAVEﾌｧｲﾙ (*.wav)|*.wav|FLAC (*.flac)|*.flac|Ogg Vorbis (*.ogg)|*.ogg|MP3 (*.mp3)|*.mp3|";
 constexpr char WAVE_EXTENSION[] = "wav";
 
 constexpr int BUTTONS[] = {IDC_OUTPUT_BROWSE, IDC_OUTPUT_PLAY, IDC_OUTPUT_START, IDOK};
@@ -282,16 +284,22 @@ void CLDl2::Start()
     run_channels = IsDlgButtonChecked(window, IDC_OUTPUT_MONO) == BST_CHECKED ? 1 : 2;
     run_bits = IsDlgButtonChecked(window, IDC_OUTPUT_8BIT) == BST_CHECKED ? 8 : 16;
 
+    MIXDOWN_OPTIONS options;
+    options.output.type = OutputTypeOfPath(path);
     PCM_FORMAT format;
     format.channels = static_cast<uint16_t>(run_channels);
     format.sample_rate = static_cast<uint32_t>(run_rate);
-    format.bits_per_sample = static_cast<uint16_t>(run_bits);
-    // Too long for a WAV file: refused with the reason, never cut short.
-    if (!OutputLengthFits(format, length_ms < 0 ? 0 : length_ms)) {
+    // Ogg Vorbis and MP3 encode the 16-bit mix whatever width is checked.
+    format.bits_per_sample = static_cast<uint16_t>(IsLossy(options.output.type) ? 16 : run_bits);
+    // Too long for the file: refused with the reason, never cut short.
+    if (!OutputLengthFits(format, length_ms < 0 ? 0 : length_ms, options.output)) {
         MessageBeep(SIMPLE_BEEP);
         const std::string text = "出力の長さ " + FormatFixed(static_cast<double>(length_ms) * 0.001, 3) +
-                                 " 秒は、この形式の WAVEﾌｧｲﾙに収まりません。\n最長は " +
-                                 FormatFixed(static_cast<double>(LongestOutputMs(format)) * 0.001, 3) + " 秒です。";
+                                 " 秒は、この形式の" +
+                                 (options.output.type == OUTPUT_WAV ? std::string(" WAVEﾌｧｲﾙ") : std::string("ﾌｧｲﾙ")) +
+                                 "に収まりません。\n最長は " +
+                                 FormatFixed(static_cast<double>(LongestOutputMs(format, options.output)) * 0.001, 3) +
+                                 " 秒です。";
         MessageBoxA(window, text.c_str(), MESSAGE_TITLE, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -316,8 +324,8 @@ void CLDl2::Start()
     TRACK_DATA_CLASS* project = model;
     RUN_PROGRESS* reporter = progress.get();
     const HWND dialog = window;
-    auto run = [this, project, path, format, length_ms, reporter, dialog] {
-        run_ok = Mixdown(project, path.c_str(), format, length_ms < 0 ? 0 : length_ms, reporter);
+    auto run = [this, project, path, format, length_ms, reporter, dialog, options] {
+        run_ok = Mixdown(project, path.c_str(), format, length_ms < 0 ? 0 : length_ms, reporter, 0, options);
         PostMessageA(dialog, MSG_RUN_DONE, 0, 0);
     };
     try {

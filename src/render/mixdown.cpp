@@ -892,7 +892,14 @@ namespace {
 bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,
              MIXDOWN_PROGRESS* progress, int32_t jobs)
 {
+    return Mixdown(model, path, format, length_ms, progress, jobs, MIXDOWN_OPTIONS{});
+}
+
+bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,
+             MIXDOWN_PROGRESS* progress, int32_t jobs, const MIXDOWN_OPTIONS& options)
+{
     if (!model) return false;
+    if (IsLossy(options.output.type)) format.bits_per_sample = 16;
     const uint16_t bits = format.bits_per_sample;
     const uint16_t channels = format.channels;
     format.format_tag = WAVE_FORMAT_PCM;
@@ -909,33 +916,31 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
     if (!path || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || format.sample_rate == 0) {
         return false;
     }
-    if (!OutputLengthFits(format, length_ms)) return false;
+    if (!OutputLengthFits(format, length_ms, options.output)) return false;
     const int32_t frame_count = static_cast<int32_t>(OutputFrameCount(length_ms, format.sample_rate));
     if (NamesASource(*model, path)) return false;
 
-    WAVE_STREAM out;
-    out.format = format;
-    out.frame_bytes = format.block_align;
-    out.frame_count = frame_count;
+    std::unique_ptr<RENDER_OUTPUT> out;
     bool written = false;
     bool cancelled = false;
     try {
         RENDER render(*model, format, frame_count);
         render.Plan();
-        if (!BeginWaveFile(path, &out)) return false;
-        if (progress) progress->OutputBegun(::fileno(out.file), out.data_offset, out.frame_bytes);
+        out = CreateRenderOutput(path, format, frame_count, options.output);
+        if (!out) return false;
+        if (progress && out->fd() >= 0) progress->OutputBegun(out->fd(), out->data_offset(), format.block_align);
         const auto append = [&](const BLOCK& block) {
-            return AppendWaveData(&out, block.bytes.data(), static_cast<int32_t>(block.frames * out.frame_bytes));
+            return out->Append(block.bytes.data(), block.frames * format.block_align);
         };
         written = render.Run(0, frame_count, append, progress, jobs, &cancelled);
     } catch (const std::bad_alloc&) {
         written = false;
     }
     // A cancelled run leaves the rest silent; a failed one leaves no file claiming data it lacks.
-    const bool finished = written && FinishWaveFile(&out);
+    const bool finished = out && written && out->Finish();
     if (progress) progress->OutputEnded();
     if (!finished) {
-        AbandonWaveFile(&out, path);
+        if (out) out->Abandon();
         return false;
     }
     return true;
@@ -949,27 +954,17 @@ int64_t OutputFrameCount(int64_t length_ms, uint32_t rate)
     return static_cast<int64_t>(static_cast<double>(length_ms) * static_cast<double>(rate) * 0.001);
 }
 
-namespace {
-
-int64_t MaxOutputFrames(const PCM_FORMAT& format)
+bool OutputLengthFits(const PCM_FORMAT& format, int64_t length_ms, const OUTPUT_REQUEST& request)
 {
-    const int64_t frame_bytes = std::max<int64_t>(int64_t{format.bits_per_sample / 8} * format.channels, 1);
-    return std::min<int64_t>(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() / frame_bytes);
+    return OutputFrameCount(length_ms, format.sample_rate) <= MaxOutputFramesOf(format, request);
 }
 
-}  // namespace
-
-bool OutputLengthFits(const PCM_FORMAT& format, int64_t length_ms)
-{
-    return OutputFrameCount(length_ms, format.sample_rate) <= MaxOutputFrames(format);
-}
-
-int64_t LongestOutputMs(const PCM_FORMAT& format)
+int64_t LongestOutputMs(const PCM_FORMAT& format, const OUTPUT_REQUEST& request)
 {
     if (format.sample_rate == 0) return std::numeric_limits<int32_t>::max();
     // Start from the exact quotient and step to the last length that still fits.
-    int64_t ms = MaxOutputFrames(format) * 1000 / format.sample_rate + 1;
-    while (ms > 0 && !OutputLengthFits(format, ms)) --ms;
+    int64_t ms = MaxOutputFramesOf(format, request) * 1000 / format.sample_rate + 1;
+    while (ms > 0 && !OutputLengthFits(format, ms, request)) --ms;
     return ms;
 }
 

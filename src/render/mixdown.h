@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "render/render_output.h"
 #include "wave/pcm_format.h"
 
 class TRACK_DATA_CLASS;
@@ -44,11 +45,17 @@ private:
 // Output frames of length_ms at rate, counted in 64 bits so that nothing is cut:
 // trunc(ms x rate x 0.001), 0 for a negative length.
 int64_t OutputFrameCount(int64_t length_ms, uint32_t rate);
-// Whether length_ms of output at format fits the WAV files written here: at most 2^31 - 1
-// frames and 2^31 - 1 bytes of data. A longer request is refused, never shortened.
-bool OutputLengthFits(const PCM_FORMAT& format, int64_t length_ms);
+// Whether length_ms of output at format fits the type asked for (MaxOutputFramesOf): at most
+// 2^31 - 1 frames, and for WAV without RF64 the data of a plain WAV file. A longer request is
+// refused, never shortened. Without a request: WAV, RF64 allowed.
+bool OutputLengthFits(const PCM_FORMAT& format, int64_t length_ms, const OUTPUT_REQUEST& request = {});
 // The longest length in whole milliseconds that fits, for the reasons given on refusing.
-int64_t LongestOutputMs(const PCM_FORMAT& format);
+int64_t LongestOutputMs(const PCM_FORMAT& format, const OUTPUT_REQUEST& request = {});
+
+// What a render makes besides the format: the file type and how clips at other rates are read.
+struct MIXDOWN_OPTIONS {
+    OUTPUT_REQUEST output;
+};
 
 // Renders the model into path at format (channels 1 or 2, sample_rate above 0,
 // bits_per_sample 8 or 16) for length_ms. Sets each clip's end_ms. False when the format is not
@@ -68,6 +75,11 @@ int64_t LongestOutputMs(const PCM_FORMAT& format);
 // place. A clip whose source slot has a sample rate of 0 has no length in time and is skipped.
 bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,
              MIXDOWN_PROGRESS* progress, int32_t jobs = 0);
+// The same into the type options ask for: a WAV file (RF64 past what a plain one holds, unless
+// that is refused), or FLAC holding exactly the WAV render's samples, or Ogg Vorbis or MP3
+// encoded from the 16-bit mix (a lossy type always mixes at 16 bits).
+bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,
+             MIXDOWN_PROGRESS* progress, int32_t jobs, const MIXDOWN_OPTIONS& options);
 
 // Output frames of a project mixed from any frame on, for hearing an arrangement while it is built.
 // Every frame is byte for byte the same frame of a Mixdown of the same model at the same format

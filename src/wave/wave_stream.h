@@ -15,6 +15,8 @@ struct WAVE_STREAM {
     int64_t data_offset = 0;     // file offset of the first sample byte
     int64_t data_bytes = 0;      // sample bytes actually present in the file (at most INT32_MAX)
     bool failed = false;         // a read, write or seek of the file failed
+    int64_t appended = 0;        // data bytes appended so far (AppendWaveData), past int32
+    bool rf64 = false;           // written as RF64, its sizes in a "ds64" chunk
 };
 
 // Moves to offset_bytes of the data and sets position to it. Offsets outside the data leave

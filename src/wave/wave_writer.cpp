@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "wave/byte_order.h"
 #include "wave/riff.h"
@@ -50,6 +51,34 @@ bool WriteHeader(std::FILE* file, const PCM_FORMAT& format, int64_t data_bytes)
     return std::fwrite(header, 1, sizeof header, file) == sizeof header;
 }
 
+// The RF64 header for data_bytes of sample data and frames frames; the 32-bit sizes say "see ds64".
+bool WriteRf64Header(std::FILE* file, const PCM_FORMAT& format, int64_t data_bytes, int64_t frames)
+{
+    uint8_t header[RF64_HEADER_BYTES];
+    PutId(header, "RF64");
+    PutU32LE(header + 4, 0xFFFFFFFFu);
+    PutId(header + 8, "WAVE");
+    PutId(header + 12, "ds64");
+    PutU32LE(header + 16, 28);
+    PutU64LE(header + 20, static_cast<uint64_t>(RF64_HEADER_BYTES - 8 + data_bytes + RiffPadBytes(data_bytes)));
+    PutU64LE(header + 28, static_cast<uint64_t>(data_bytes));
+    PutU64LE(header + 36, static_cast<uint64_t>(frames));
+    PutU32LE(header + 44, 0);
+    PutId(header + 48, "fmt ");
+    PutU32LE(header + 52, PCM_FORMAT_BYTES);
+    PutPcmFormat(header + 56, format);
+    PutId(header + 72, "data");
+    PutU32LE(header + 76, 0xFFFFFFFFu);
+    return std::fwrite(header, 1, sizeof header, file) == sizeof header;
+}
+
+bool WriteAnyHeader(std::FILE* file, const WAVE_STREAM& stream, int64_t data_bytes)
+{
+    if (!stream.rf64) return WriteHeader(file, stream.format, data_bytes);
+    const int32_t fb = FrameBytes(stream.format);
+    return WriteRf64Header(file, stream.format, data_bytes, fb > 0 ? data_bytes / fb : 0);
+}
+
 // Writes count bytes of silence, then the pad byte of an odd data size when pad is set.
 bool WriteSilence(std::FILE* file, const PCM_FORMAT& format, int64_t count, bool pad)
 {
@@ -75,14 +104,16 @@ bool WriteSilentWave(std::FILE* file, const PCM_FORMAT& format, int64_t data_byt
 }
 
 // The format as written, or false when it cannot be.
-bool CompleteFormat(const WAVE_STREAM& stream, PCM_FORMAT* format, int64_t* data_bytes)
+bool CompleteFormat(const WAVE_STREAM& stream, PCM_FORMAT* format, int64_t* data_bytes,
+                    int64_t frame_count = -1, int64_t limit = WAVE_MAX_DATA_BYTES)
 {
+    if (frame_count < 0) frame_count = stream.frame_count;
     *format = stream.format;
     format->format_tag = WAVE_FORMAT_PCM;
-    if (!IsWritableFormat(*format) || stream.frame_count < 0) return false;
+    if (!IsWritableFormat(*format) || frame_count < 0) return false;
     const int32_t frame_bytes = FrameBytes(*format);
-    *data_bytes = static_cast<int64_t>(stream.frame_count) * frame_bytes;
-    if (*data_bytes > WAVE_MAX_DATA_BYTES) return false;
+    *data_bytes = frame_count * frame_bytes;
+    if (*data_bytes > limit) return false;
     format->block_align = static_cast<uint16_t>(frame_bytes);
     format->avg_bytes_per_sec = format->channels * format->sample_rate * (format->bits_per_sample / 8u);
     return true;
@@ -136,6 +167,17 @@ bool BeginWaveFile(const char* path, WAVE_STREAM* stream)
     PCM_FORMAT format;
     int64_t data_bytes = 0;
     if (!CompleteFormat(*stream, &format, &data_bytes)) return false;
+    return BeginLongWaveFile(path, stream, stream->frame_count, false);
+}
+
+bool BeginLongWaveFile(const char* path, WAVE_STREAM* stream, int64_t frame_count, bool rf64)
+{
+    if (!path || !stream) return false;
+    PCM_FORMAT format;
+    int64_t data_bytes = 0;
+    const int64_t limit = rf64 ? std::numeric_limits<int64_t>::max() / 2 : WAVE_FULL_DATA_BYTES;
+    if (!CompleteFormat(*stream, &format, &data_bytes, frame_count, limit)) return false;
+    const bool as_rf64 = data_bytes > WAVE_FULL_DATA_BYTES;
     std::FILE* file = CreateRegularFile(path);
     if (!file) {
         stream->failed = true;
@@ -146,7 +188,7 @@ bool BeginWaveFile(const char* path, WAVE_STREAM* stream)
     std::setvbuf(file, nullptr, _IONBF, 0);
     // The header claims no data until FinishWaveFile: a run killed on the way leaves a file that
     // never claims more than it holds.
-    if (!WriteHeader(file, format, 0)) {
+    if (!(as_rf64 ? WriteRf64Header(file, format, 0, 0) : WriteHeader(file, format, 0))) {
         std::fclose(file);
         std::remove(path);
         stream->failed = true;
@@ -154,9 +196,11 @@ bool BeginWaveFile(const char* path, WAVE_STREAM* stream)
     }
     stream->file = file;
     stream->position = 0;
+    stream->appended = 0;
+    stream->rf64 = as_rf64;
     stream->frame_bytes = FrameBytes(format);
     stream->format = format;
-    stream->data_offset = WAVE_HEADER_BYTES;
+    stream->data_offset = as_rf64 ? RF64_HEADER_BYTES : WAVE_HEADER_BYTES;
     stream->data_bytes = data_bytes;
     return true;
 }
@@ -164,12 +208,13 @@ bool BeginWaveFile(const char* path, WAVE_STREAM* stream)
 bool AppendWaveData(WAVE_STREAM* stream, const uint8_t* buffer, int32_t count)
 {
     if (!stream || !stream->file || !buffer || count < 0) return false;
-    if (stream->position + static_cast<int64_t>(count) > stream->data_bytes ||
+    if (stream->appended + count > stream->data_bytes ||
         std::fwrite(buffer, 1, static_cast<size_t>(count), stream->file) != static_cast<size_t>(count)) {
         stream->failed = true;
         return false;
     }
-    stream->position += count;
+    stream->appended += count;
+    stream->position = static_cast<int32_t>(std::min<int64_t>(stream->appended, INT32_MAX));
     return true;
 }
 
@@ -178,7 +223,7 @@ bool FinishWaveFile(WAVE_STREAM* stream)
     if (!stream || !stream->file) return false;
     std::FILE* file = stream->file;
     stream->file = nullptr;
-    const int64_t left = stream->data_bytes - stream->position;
+    const int64_t left = stream->data_bytes - stream->appended;
     const bool pad = RiffPadBytes(stream->data_bytes) != 0;
     bool ok = std::fflush(file) == 0;
     if (ok && left > 0 && SilenceByte(stream->format) == 0 && !pad) {
@@ -187,9 +232,12 @@ bool FinishWaveFile(WAVE_STREAM* stream)
     } else if (ok) {
         ok = WriteSilence(file, stream->format, left, pad);
     }
-    ok = ok && std::fseek(file, 0, SEEK_SET) == 0 && WriteHeader(file, stream->format, stream->data_bytes);
+    ok = ok && std::fseek(file, 0, SEEK_SET) == 0 && WriteAnyHeader(file, *stream, stream->data_bytes);
     ok = std::fclose(file) == 0 && ok;
-    if (ok) stream->position = static_cast<int32_t>(stream->data_bytes);
+    if (ok) {
+        stream->appended = stream->data_bytes;
+        stream->position = static_cast<int32_t>(std::min<int64_t>(stream->data_bytes, INT32_MAX));
+    }
     if (!ok) stream->failed = true;
     return ok;
 }
@@ -200,11 +248,23 @@ void RescueWaveFile(int fd, int64_t data_offset, int32_t frame_bytes)
     if (fd < 0 || frame_bytes <= 0 || ::fstat(fd, &info) != 0) return;
     int64_t data = std::max<int64_t>(static_cast<int64_t>(info.st_size) - data_offset, 0);
     data -= data % frame_bytes;
-    data = std::min<int64_t>(data, WAVE_MAX_DATA_BYTES);
+    const bool rf64 = data_offset == RF64_HEADER_BYTES;
+    if (!rf64) {
+        data = std::min<int64_t>(data, WAVE_FULL_DATA_BYTES);
+        data -= data % frame_bytes;
+    }
     if (::ftruncate(fd, static_cast<off_t>(data_offset + data)) != 0) return;
     if (data % 2 != 0) {
         const uint8_t pad = 0;
         if (::pwrite(fd, &pad, 1, static_cast<off_t>(data_offset + data)) != 1) return;
+    }
+    if (rf64) {
+        uint8_t sizes[24];
+        PutU64LE(sizes, static_cast<uint64_t>(RF64_HEADER_BYTES - 8 + data + (data & 1)));
+        PutU64LE(sizes + 8, static_cast<uint64_t>(data));
+        PutU64LE(sizes + 16, static_cast<uint64_t>(data / frame_bytes));
+        (void)::pwrite(fd, sizes, sizeof sizes, 20);
+        return;
     }
     uint8_t riff_size[4];
     uint8_t data_size[4];

@@ -12,6 +12,18 @@
 // offsets; false, with failed set, when the file cannot be created or written.
 bool CreateWaveStream(const char* path, WAVE_STREAM* stream);
 
+// The most sample data a plain WAV file holds: its RIFF size (data, pad byte and 36 header bytes)
+// must fit 32 bits.
+constexpr int64_t WAVE_FULL_DATA_BYTES = 0xFFFFFFFFLL - 36 - 1;
+// An RF64 file's header: "RF64", "ds64" (28 bytes: RIFF size, data size, frame count, an empty
+// table), the 16-byte "fmt " chunk and the "data" header, whose 32-bit sizes read 0xFFFFFFFF.
+constexpr int RF64_HEADER_BYTES = 80;
+
+// BeginWaveFile for frame_count frames of any length: data up to WAVE_FULL_DATA_BYTES gets the
+// plain 44-byte header, longer data an RF64 header when rf64 is set and is refused otherwise.
+// Appended and finished as BeginWaveFile's files are; stream->frame_count is not used.
+bool BeginLongWaveFile(const char* path, WAVE_STREAM* stream, int64_t frame_count, bool rf64);
+
 // Creates path (replacing any file) with the 44-byte header (claiming no data until
 // FinishWaveFile writes the real sizes) for stream->frame_count frames but no sample data yet, and leaves it open for the data to be appended front to back: nothing is
 // written twice. Refuses what CreateWaveStream refuses. The file is complete only after

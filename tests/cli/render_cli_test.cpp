@@ -1,6 +1,7 @@
 #include "cli/render_cli.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -247,6 +248,54 @@ TEST(RenderCli, RendersWhatTheEngineRenders)
     EXPECT_EQ(ReadFileBytes(dir.file("cli.wav")), ReadFileBytes(dir.file("engine.wav")));
 }
 
+// The output's type comes from its extension unless -t names it; FLAC holds the WAV render's
+// samples, a lossy type encodes the 16-bit mix.
+TEST(RenderCli, TypesByExtensionOrByOption)
+{
+    TempDir dir;
+    const TRACK_DATA_CLASS model = SmallProject(dir);
+    const std::string project = dir.file("p.sbp");
+    SaveProject(model, project);
+    ASSERT_EQ(RunCli({"-q", "-b", "8", project, dir.file("ref.wav")}).status, 0);
+    const std::vector<uint8_t> wav = ReadFileBytes(dir.file("ref.wav"));
+    const struct {
+        std::vector<std::string> args;
+        const char* file;
+        int format;  // libsndfile's major type of the result
+    } rows[] = {
+        {{"-b", "8"}, "a.FLAC", SF_FORMAT_FLAC},
+        {{"-b", "8", "-t", "flac"}, "flac.wav", SF_FORMAT_FLAC},
+        {{"--type=wav", "-b", "8"}, "wav.flac", SF_FORMAT_WAV},
+        {{"-b", "8"}, "a.ogg", SF_FORMAT_OGG},
+        {{"--quality", "0"}, "a.mp3", SF_FORMAT_MPEG},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"-q", project, dir.file(row.file)});
+        const CLI_RESULT r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        SF_INFO info{};
+        SNDFILE* f = sf_open(dir.file(row.file).c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, row.format);
+        EXPECT_EQ(info.samplerate, 44100);
+        EXPECT_EQ(info.channels, 2);
+        if (row.format == SF_FORMAT_FLAC || row.format == SF_FORMAT_WAV) {
+            EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, row.format == SF_FORMAT_FLAC ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8);
+            std::vector<int> samples(static_cast<size_t>(info.frames * 2));
+            ASSERT_EQ(sf_readf_int(f, samples.data(), info.frames), info.frames);
+            std::vector<uint8_t> bytes;
+            for (int v : samples) bytes.push_back(static_cast<uint8_t>((v >> 24) + 128));
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), wav.begin() + 44, wav.end()));
+            EXPECT_EQ(bytes.size() + 44, wav.size());
+        } else {
+            EXPECT_NEAR(static_cast<double>(info.frames), 66150.0, 2000.0);
+        }
+        sf_close(f);
+    }
+}
+
 TEST(RenderCli, InfoDescribesSourcesTracksAndClips)
 {
     TempDir dir;
@@ -337,9 +386,15 @@ TEST_F(RenderExecutable, ExitStatusesAndMessages)
         {"usage", {"-c", "5", dir.file("p.sbp"), dir.file("out.wav")}, 2, "-c 5"},
         {"missing project", {dir.file("none.sbp"), dir.file("out.wav")}, 1, dir.file("none.sbp")},
         {"missing output folder", {dir.file("p.sbp"), dir.file("no/out.wav")}, 1, dir.file("no/out.wav")},
-        // 596 hours fit the length field but not a WAV file at any rate: refused, never cut.
+        // 596 hours fit the length field but not a render at any rate: refused, never cut.
         {"too long", {"-r", "8000", "-c", "1", "-b", "8", "-l", "2145600", dir.file("p.sbp"), dir.file("long.wav")}, 1,
-         "too long for a WAV file (at most 268435.455 s)"},
+         "too long for a render (at most 268435.455 s)"},
+        // Over 4 GiB of WAV data without RF64.
+        {"too long without RF64",
+         {"--no-rf64", "-r", "48000", "-l", "22369.622", dir.file("p.sbp"), dir.file("long.wav")}, 1,
+         "too long for a WAV file without RF64 (at most 22369.621 s)"},
+        {"bad type", {"-t", "aiff", dir.file("p.sbp"), dir.file("out.wav")}, 2, "wav, flac, ogg or mp3"},
+        {"bad quality", {"--quality=11", dir.file("p.sbp"), dir.file("out.ogg")}, 2, "from 0 to 10"},
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.label);

@@ -470,20 +470,31 @@ TEST(Mixdown, ReturnsFalseWhenTheOutputCannotBeMade)
 
 TEST(Mixdown, LengthsThatDoNotFitAWavFileAreKnownInAdvance)
 {
+    // A render counts at most 2^31 - 1 frames; a plain WAV file (RF64 refused) holds at most
+    // 2^32 - 1 - 36 - 1 data bytes, so its RIFF size and pad byte still fit 32 bits.
+    OUTPUT_REQUEST plain;
+    plain.rf64 = false;
+    OUTPUT_REQUEST flac;
+    flac.type = OUTPUT_FLAC;
     const struct {
         PCM_FORMAT format;
-        int64_t longest_ms;  // the last length that fits
+        int64_t longest_ms;        // the last length that fits, RF64 allowed (and for FLAC)
+        int64_t longest_plain_ms;  // and without RF64
     } rows[] = {
-        {Format(1, 8000, 8), 268435455},   // 2^31 - 1 frames
-        {Format(2, 48000, 16), 11184810},  // (2^31 - 1) / 4 frames
-        {Format(1, 44100, 16), 24347887},  // (2^31 - 1) / 2 frames
-        {Format(2, 11025, 8), 97391548},
+        {Format(1, 8000, 8), 268435455, 268435455},   // 2^31 - 1 frames either way
+        {Format(2, 48000, 16), 44739242, 22369621},   // 2^31 - 1 frames; (2^32 - 38) / 4 frames
+        {Format(1, 44100, 16), 48695774, 48695773},
+        {Format(2, 11025, 8), 194783097, 194783095},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.format.sample_rate);
         EXPECT_EQ(LongestOutputMs(row.format), row.longest_ms);
+        EXPECT_EQ(LongestOutputMs(row.format, flac), row.longest_ms);
+        EXPECT_EQ(LongestOutputMs(row.format, plain), row.longest_plain_ms);
         EXPECT_TRUE(OutputLengthFits(row.format, row.longest_ms));
         EXPECT_FALSE(OutputLengthFits(row.format, row.longest_ms + 1));
+        EXPECT_TRUE(OutputLengthFits(row.format, row.longest_plain_ms, plain));
+        EXPECT_FALSE(OutputLengthFits(row.format, row.longest_plain_ms + 1, plain));
         EXPECT_FALSE(OutputLengthFits(row.format, std::numeric_limits<int32_t>::max()));
         EXPECT_TRUE(OutputLengthFits(row.format, -5));
     }

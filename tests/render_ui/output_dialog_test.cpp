@@ -469,6 +469,20 @@ TEST_F(OutputDialogTest, TheDialogWritesTheSameBytesAsTheEngine)
     const std::vector<uint8_t> expected = ReadFileBytes(reference);
     ASSERT_EQ(expected.size(), 44u + 33075u * 4u);  // trunc(1500 × 22050 × 0.001) frames of 4 bytes
     EXPECT_TRUE(ReadFileBytes(out) == expected);
+
+    // A name ending in .flac renders FLAC: the engine's FLAC file of the same render.
+    const std::string flac = dir.file("dialog.flac");
+    Show(ProjectEndMs(g_track_data), [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
+        s.SetText(IDC_OUTPUT_LENGTH, "1.5");
+        s.SetText(IDC_OUTPUT_FILE, flac);
+        Render(dialog, s);
+        s.Click(IDOK);
+    });
+    MIXDOWN_OPTIONS options;
+    options.output.type = OUTPUT_FLAC;
+    ASSERT_TRUE(Mixdown(&g_track_data, dir.file("engine.flac").c_str(), format, 1500, nullptr, 0, options));
+    EXPECT_TRUE(ReadFileBytes(flac) == ReadFileBytes(dir.file("engine.flac")));
+    EXPECT_EQ(ReadFileBytes(flac).at(0), 'f');
 }
 
 TEST_F(OutputDialogTest, EscapeDuringARunCancelsItWithTheBeepAndTheDialogStays)
@@ -554,9 +568,13 @@ TEST_F(OutputDialogTest, TheChooserFillsTheFileNameAndCancelKeepsIt)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].owner, dialog_window);
     EXPECT_TRUE(records[0].save);
-    ASSERT_EQ(records[0].filters.size(), 1u);
+    // WAV first, then the other types a name's extension chooses.
+    ASSERT_EQ(records[0].filters.size(), 4u);
     EXPECT_EQ(records[0].filters[0].first, "WAVEﾌｧｲﾙ (*.wav)");
     EXPECT_EQ(records[0].filters[0].second, "*.wav");
+    EXPECT_EQ(records[0].filters[1].second, "*.flac");
+    EXPECT_EQ(records[0].filters[2].second, "*.ogg");
+    EXPECT_EQ(records[0].filters[3].second, "*.mp3");
     EXPECT_EQ(records[0].default_ext, "wav");
 }
 

@@ -13,7 +13,10 @@ bool WriteSoundFile(const std::string& path, int format, int channels, int rate,
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) return false;
     const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
-    const bool whole = sf_writef_short(file, samples.data(), frames) == frames;
+    // As 32-bit integers: libsndfile 1.2.0 encodes 16-bit input to MP3 wrongly.
+    std::vector<int> wide(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) wide[i] = static_cast<int>(static_cast<uint32_t>(samples[i]) << 16);
+    const bool whole = sf_writef_int(file, wide.data(), frames) == frames;
     return sf_close(file) == 0 && whole;
 }
 
