@@ -138,6 +138,7 @@ LRESULT CLFrameWnd::Command(WPARAM wParam, LPARAM lParam)
     const UINT command = LOWORD(wParam);
     if (command == static_cast<UINT>(ID_EDIT_UNDO) || command == static_cast<UINT>(ID_EDIT_REDO) ||
         (command >= static_cast<UINT>(ID_PLAY_FIRST) && command <= static_cast<UINT>(ID_PLAY_LAST)) ||
+        command == static_cast<UINT>(ID_SOURCE_RELOCATE) ||
         (command >= static_cast<UINT>(ID_FILE_RECENT_FIRST) && command <= static_cast<UINT>(ID_FILE_RECENT_LAST)) ||
         (command >= static_cast<UINT>(CLIP_EDIT_FIRST) && command <= static_cast<UINT>(CLIP_EDIT_LAST))) {
         if (main_window) SendMessageA(main_window->Window(), WM_COMMAND, wParam, lParam);

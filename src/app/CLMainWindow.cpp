@@ -17,6 +17,7 @@
 #include "model/view_scale.h"
 #include "project/project_file.h"
 #include "project/recovery_store.h"
+#include "project/source_search.h"
 #include "resources/resource_ids.h"
 #include "ui/message_loop.h"
 #include "ui/ui_helpers.h"
@@ -61,6 +62,7 @@ void AddOutside(const RECT& r, const RECT& cut, std::vector<RECT>* out)
     if (in.right < r.right) out->push_back(RECT{in.right, in.top, r.right, in.bottom});
 }
 
+constexpr char RELINK_QUESTION[] = "見つかったﾌｧｲﾙで置き換えますか？";
 constexpr char DISCARD_QUESTION[] = "ﾌﾟﾛｼﾞｪｸﾄは変更されています。\n\n変更を保存しますか？";
 
 // The frame refreshes its menus after every message it gets, the edit menu among them; a step
@@ -71,6 +73,7 @@ bool IsInputCommand(UINT command)
 {
     switch (command) {
     case ID_SOURCE_OPEN:
+    case ID_SOURCE_RELOCATE:
     case ID_SOURCE_PLAY:
     case ID_SOURCE_DELETE:
     case ID_SOURCE_SELECT_ALL:
@@ -225,6 +228,8 @@ LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             }
             if (IsInputCommand(LOWORD(wParam)) || IsOutputCommand(LOWORD(wParam))) {
                 RouteCommand(wParam, lParam);
+                // The clips of a row that changed its file draw from the new one.
+                if (LOWORD(wParam) == ID_SOURCE_RELOCATE) RefreshPanes();
                 break;
             }
             result = CLWnd::WndProc(message, wParam, lParam);
@@ -543,7 +548,22 @@ void CLMainWindow::ReportMissingSources()
 {
     // Opened all the same; the user learns which sources will be silent.
     const std::string missing = UnreadableSourcesMessage(g_track_data);
-    if (!missing.empty()) MessageBoxA(FrameWindow(), missing.c_str(), PRODUCT_NAME, MB_OK | MB_ICONWARNING);
+    if (missing.empty()) return;
+    const std::vector<SOURCE_MOVE> moves = FindMovedSources(g_track_data, g_program.project_path);
+    if (moves.empty()) {
+        MessageBoxA(FrameWindow(), missing.c_str(), PRODUCT_NAME, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    constexpr size_t NAMED = 10;
+    std::string text = missing + "\n\n" + RELINK_QUESTION + "\n";
+    for (size_t i = 0; i < moves.size() && i < NAMED; ++i) text += "\n" + moves[i].to;
+    if (moves.size() > NAMED) text += "\n... and " + std::to_string(moves.size() - NAMED) + " more";
+    if (MessageBoxA(FrameWindow(), text.c_str(), PRODUCT_NAME, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+    {
+        EDIT_STEP step(STEP_SOURCE_RELINK);
+        for (const SOURCE_MOVE& move : moves) (void)g_track_data.FillSource(move.slot, move.to.c_str());
+    }
+    RefreshPanes();
 }
 
 void CLMainWindow::SaveProject()

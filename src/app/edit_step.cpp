@@ -27,6 +27,7 @@ const char STEP_MASTER_VOLUME[] = "ﾏｽﾀｰﾎﾞﾘｭｰﾑ";
 const char STEP_SOURCE_OPEN[] = "WAVE 読み込み";
 const char STEP_SOURCE_DELETE[] = "WAVE 削除";
 const char STEP_SOURCE_DROP[] = "WAVE ﾄﾞﾛｯﾌﾟ";
+const char STEP_SOURCE_RELINK[] = "WAVE 場所を変更";
 
 EDIT_STEP::EDIT_STEP(const char* label) { g_history.BeginStep(&g_track_data, label ? label : ""); }
 

@@ -53,3 +53,4 @@ extern const char STEP_MASTER_VOLUME[];
 extern const char STEP_SOURCE_OPEN[];
 extern const char STEP_SOURCE_DELETE[];
 extern const char STEP_SOURCE_DROP[];     // files dropped onto the window
+extern const char STEP_SOURCE_RELINK[];   // rows pointed at their files' new places

@@ -85,6 +85,7 @@ const MENU_ITEM_RESOURCE OUTPUT_POPUP_ITEMS[] = {
 const MENU_ITEM_RESOURCE INPUT_POPUP_ITEMS[] = {
     {0, "ﾎﾟｯﾌﾟｱｯﾌﾟ(&P)", 0, MF_POPUP},
     {1, "開く(&O)...", Id(ID_SOURCE_OPEN), 0},
+    {1, "場所を変更(&M)...", Id(ID_SOURCE_RELOCATE), 0},
     {1, "削除(&D)", Id(ID_SOURCE_DELETE), 0},
     {1, "", 0, MF_SEPARATOR},
     {1, "全て選択(&A)", Id(ID_SOURCE_SELECT_ALL), 0},
@@ -178,6 +179,7 @@ const STRING_RESOURCE STRINGS[] = {
     {Id(ID_PLAY_END), "ｶｰｿﾙを末尾に移動します。"},
     {Id(ID_PLAY_START), "演奏"},
     {Id(ID_PLAY_STOP), "停止"},
+    {Id(ID_SOURCE_RELOCATE), "WAVEﾌｧｲﾙの場所を変更します"},
     {Id(ID_FILE_RECENT_FIRST), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
     {Id(ID_FILE_RECENT_FIRST + 1), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},
     {Id(ID_FILE_RECENT_FIRST + 2), "最近使ったﾌﾟﾛｼﾞｪｸﾄを開きます。"},

@@ -86,6 +86,8 @@ constexpr int ID_SOURCE_DELETE = 55539;
 constexpr int ID_SOURCE_SELECT_ALL = 55540;
 constexpr int ID_SOURCE_SELECT_RANGE = 55558;
 constexpr int ID_SOURCE_PLAY = 55538;
+// Another file for the row, its clips kept when they can be.
+constexpr int ID_SOURCE_RELOCATE = 56310;
 
 // ---- Menus and accelerators ----
 constexpr int MENU_FRAME = 2000;         // the frame's menu bar

@@ -16,6 +16,7 @@
 #include "views/dialog_params.h"
 #include "views/drag_record.h"
 #include "views/refusal_texts.h"
+#include "views/source_relink.h"
 #include "views/view_font.h"
 #include "views/source_names.h"
 #include "views/view_geometry.h"
@@ -167,6 +168,7 @@ LRESULT CLWindow2::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         case ID_VIEW_INPUT_ZOOM_OUT: Zoom(VIEW_ZOOM::OUT); return 0;
         case ID_VIEW_INPUT_SHOW_ALL: Zoom(VIEW_ZOOM::SHOW_ALL); return 0;
         case ID_SOURCE_OPEN:
+        case ID_SOURCE_RELOCATE:
         case ID_SOURCE_PLAY:
         case ID_SOURCE_DELETE:
         case ID_SOURCE_SELECT_ALL:
@@ -444,6 +446,7 @@ void CLWindow2::OpenPopupMenu(int x, int y)
         const UINT with_file = MF_BYCOMMAND | (source->path.empty() ? MF_GRAYED : MF_ENABLED);
         EnableMenuItem(popup, ID_SOURCE_OPEN, MF_BYCOMMAND | MF_ENABLED);
         EnableMenuItem(popup, ID_SOURCE_DELETE, with_file);
+        EnableMenuItem(popup, ID_SOURCE_RELOCATE, with_file);
         EnableMenuItem(popup, ID_SOURCE_SELECT_ALL, with_file);
         EnableMenuItem(popup, ID_SOURCE_SELECT_RANGE, with_file);
         EnableMenuItem(popup, ID_SOURCE_PLAY, with_file);
@@ -460,6 +463,7 @@ void CLWindow2::RunSourceCommand(UINT command)
 {
     switch (command) {
     case ID_SOURCE_OPEN: OpenSource(); break;
+    case ID_SOURCE_RELOCATE: RelocateSource(); break;
     case ID_SOURCE_DELETE: EmptyRow(); break;
     case ID_SOURCE_SELECT_ALL: SelectWholeSource(); break;
     case ID_SOURCE_SELECT_RANGE: SelectRange(); break;
@@ -530,8 +534,50 @@ void CLWindow2::OpenSource()
     if (!SourceAt(popup_row)) return;
     std::string path;
     if (!ChooseOpenFile(FrameWindow(), WAVE_FILTER, WAVE_EXTENSION, &path)) return;
+    // A file that is refused leaves the clips be: nothing to ask about.
+    if (JudgeSourceFile(path.c_str()).verdict == WAVE_READABLE && !ClipsMayGo(OpenDropsClipsQuestion)) return;
     EDIT_STEP step(STEP_SOURCE_OPEN);
     (void)LoadSourceFile(path, popup_row);
+}
+
+bool CLWindow2::ClipsMayGo(std::string (*question)(int32_t clips))
+{
+    const int32_t clips = ClipsUsingRow(g_track_data, popup_row);
+    if (clips == 0) return true;
+    const std::string text = question(clips);
+    return MessageBoxA(FrameWindow(), text.c_str(), "Sonabind", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void CLWindow2::RelocateSource()
+{
+    const WAVE_ENTRY* source = SourceAt(popup_row);
+    if (!source || source->path.empty()) return;
+    std::string path;
+    if (!ChooseOpenFile(FrameWindow(), WAVE_FILTER, WAVE_EXTENSION, &path)) return;
+    const SOURCE_INFO info = JudgeSourceFile(path.c_str());
+    if (info.verdict != WAVE_READABLE) {
+        Refuse(SourceRefusalText(info, path));
+        return;
+    }
+    // Looked up again: the chooser ran a message loop.
+    source = SourceAt(popup_row);
+    if (!source) return;
+    if (!KeepsClips(*source, info)) {
+        if (!ClipsMayGo(RelocateDropsClipsQuestion)) return;
+        EDIT_STEP step(STEP_SOURCE_OPEN);
+        (void)LoadSourceFile(path, popup_row);
+        return;
+    }
+    EDIT_STEP step(STEP_SOURCE_RELINK);
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    // A selection past the new end would hand over frames the file does not have.
+    if (g_track_data.sel_source == popup_row &&
+        static_cast<int64_t>(g_track_data.sel_first) + g_track_data.sel_count > info.frame_count)
+        ClearSelectionOn(popup_row);
+    (void)g_track_data.FillSource(popup_row, path.c_str());
+    RequestMissingOverviews();
+    ShowNewLength();
+    SetCursor(previous);
 }
 
 void CLWindow2::EmptyRow()

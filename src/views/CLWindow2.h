@@ -97,6 +97,12 @@ private:
     // each on popup_row.
     void RunSourceCommand(UINT command);
     void OpenSource();
+    // 場所を変更: another file for a filled or missing row; its clips stay when the file has the
+    // row's channels and rate, and otherwise go only after the user agrees.
+    void RelocateSource();
+    // Asks (Yes / No, No the default) before the popup row's clips go; true without asking when no
+    // clip uses the row.
+    bool ClipsMayGo(std::string (*question)(int32_t clips));
     void EmptyRow();
     void SelectWholeSource();
     void SelectRange();

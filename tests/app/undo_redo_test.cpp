@@ -8,6 +8,8 @@
 #include "app/edit_step.h"
 #include "project/project_file.h"
 #include "views/CLDl1.h"
+#include "views/source_relink.h"
+#include "wave/source_reader.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ protected:
         WriteFileBytes(wav_a, BuildPcmWav(1, 8000, 16, ramp));
         WriteFileBytes(wav_b, BuildPcmWav(2, 11025, 8, std::vector<int32_t>(2 * 22050, 90)));
         WriteFileBytes(wav_c, BuildPcmWav(1, 22050, 8, std::vector<int32_t>(22050, 200)));
+        // Row 1's channels and rate, half its length.
+        WriteFileBytes(wav_b_moved, BuildPcmWav(2, 11025, 8, std::vector<int32_t>(22050, 60)));
         WriteFileBytes(not_pcm, BuildRiff({{"fmt ", FmtBytes(2, 1, 8000, 4)}, {"data", std::vector<uint8_t>(64)}}));
     }
 
@@ -45,6 +49,9 @@ protected:
     void OpenIntoRow(int row, const std::string& path) const
     {
         layer_test::AnswerFileChooser(path);
+        // Yes to the question before the row's clips go, when there are any.
+        if (ClipsUsingRow(g_track_data, row) > 0 && JudgeSourceFile(path.c_str()).verdict == WAVE_READABLE)
+            layer_test::AnswerMessageBox(IDYES);
         RightClick(In(), 100, RowY(row), ID_SOURCE_OPEN);
     }
     void SelectRange(int row, int from_ms, int to_ms) const
@@ -116,6 +123,7 @@ protected:
     std::string wav_a = dir.file("a.wav");
     std::string wav_b = dir.file("b.wav");
     std::string wav_c = dir.file("c.wav");
+    std::string wav_b_moved = dir.file("b moved.wav");
     std::string not_pcm = dir.file("adpcm.wav");
 };
 
@@ -221,6 +229,12 @@ TEST_F(UndoRedoTest, EveryCommandUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
              RightClick(Out(), 150, RowY(0), ID_CLIP_VOLUME);
          }},
         // Row 1's file and its clip on track 1 go, and come back, together.
+        // Row 1 takes another file of its format: its clip stays.
+        {STEP_SOURCE_RELINK, nullptr,
+         [this] {
+             layer_test::AnswerFileChooser(wav_b_moved);
+             RightClick(In(), 100, RowY(1), ID_SOURCE_RELOCATE);
+         }},
         {STEP_SOURCE_OPEN, nullptr, [this] { OpenIntoRow(1, wav_c); }},
         {STEP_SOURCE_DELETE, nullptr, [this] { RightClick(In(), 100, RowY(1), ID_SOURCE_DELETE); }},
         {STEP_SOURCE_DROP, nullptr,

@@ -90,7 +90,7 @@ TEST_F(ResourcesTest, MenusLoadAsTheirTablesWithEveryTextUnchanged)
 {
     // Entries per submenu, separators included, counted by hand from the menus' descriptions:
     // "ﾌｧｲﾙ" 7 items + 3 separators, "編集" 7 + 2, "表示" 8 + 3, "演奏" 4 + 1, "ﾍﾙﾌﾟ" 2 + 1; the output popup 10 + 2, the input
-    // popup 5 + 2. The popups are shown as their first submenu, so each must have exactly one.
+    // popup 6 + 2. The popups are shown as their first submenu, so each must have exactly one.
     const struct {
         const char* label;
         int menu;
@@ -98,7 +98,7 @@ TEST_F(ResourcesTest, MenusLoadAsTheirTablesWithEveryTextUnchanged)
     } cases[] = {
         {"frame", MENU_FRAME, {10, 9, 11, 5, 3}},
         {"output popup", MENU_OUTPUT_POPUP, {12}},
-        {"input popup", MENU_INPUT_POPUP, {7}},
+        {"input popup", MENU_INPUT_POPUP, {8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -148,6 +148,7 @@ TEST_F(ResourcesTest, EveryMenuCommandIsUniqueInItsMenuAndHasItsHelpString)
                 // Undo, redo, the clip editing and the play menu lie past the range, so that no
                 // number in it changes meaning.
                 const bool edit = e.id == UINT(ID_EDIT_UNDO) || e.id == UINT(ID_EDIT_REDO) ||
+                                  e.id == UINT(ID_SOURCE_RELOCATE) ||
                                   (e.id >= UINT(CLIP_EDIT_FIRST) && e.id <= UINT(CLIP_EDIT_LAST)) ||
                                   (e.id >= UINT(ID_PLAY_FIRST) && e.id <= UINT(ID_PLAY_LAST));
                 EXPECT_GE(e.id, UINT(COMMAND_FIRST)) << e.text;
