@@ -267,11 +267,44 @@ public:
     }
     ~QT_SINK() override { sink_.stop(); }
     void Start(QIODevice* source) override { sink_.start(source); }
+    // The device pushed to instead of pulling: each poll tops its buffer up from the source, so
+    // that a late pull of the device's own never lets the server run dry.
+    void StartPushed(QIODevice* source)
+    {
+        source_ = source;
+        pushed_ = sink_.start();
+        Poll();
+    }
+    void Poll() override
+    {
+        if (!pushed_ || !source_)
+            return;
+        const qint64 frame = std::max(1, format_.bytesPerFrame());
+        for (;;) {
+            const qint64 room = sink_.bytesFree() / frame * frame;
+            if (room <= 0)
+                break;
+            chunk_.resize(size_t(room));
+            const qint64 got = source_->read(chunk_.data(), room);
+            if (got <= 0)
+                break;
+            if (pushed_->write(chunk_.data(), got) < got)
+                break;
+        }
+    }
     void SetBufferMs(int ms) { sink_.setBufferSize(qsizetype(format_.bytesForDuration(qint64(ms) * 1000))); }
     bool StartFailed() const { return sink_.error() != QAudio::NoError && sink_.error() != QAudio::UnderrunError; }
     // Qt counts what the sound server reports as played, which lags what it was given by the
     // server's buffer.
     int64_t PlayedUs() override { return sink_.processedUSecs(); }
+    // What the device has taken less what it still holds: the frames heard.
+    int64_t PlayedFrames(int rate) override
+    {
+        const int64_t taken = sink_.processedUSecs() * rate / 1000000;
+        const int64_t frame = std::max(1, format_.bytesPerFrame());
+        const int64_t held = std::max<int64_t>(0, sink_.bufferSize() - sink_.bytesFree()) / frame;
+        return std::max<int64_t>(0, taken - held);
+    }
     bool Drained() override { return sink_.bytesFree() >= sink_.bufferSize(); }
     int64_t BufferMs() override
     {
@@ -288,6 +321,9 @@ public:
 private:
     QAudioSink sink_;
     QAudioFormat format_;
+    QIODevice* source_ = nullptr;
+    QIODevice* pushed_ = nullptr;
+    std::vector<char> chunk_;
 };
 
 // The test sink: it plays as many frames as the layer clock allows, keeping them, and holds up
@@ -419,8 +455,6 @@ public:
     void Write(const uint8_t* bytes, size_t count) override
     {
         source_->Append(bytes, count);
-        // A sink that pulls by itself may have gone idle on an empty source: tell it there is more.
-        emit source_->readyRead();
         sink_->Poll();
     }
     int64_t PlayedFrames() override
@@ -593,9 +627,9 @@ std::unique_ptr<AUDIO_OUTPUT> StartSinkOutput(const std::string& path, const PCM
     return std::make_unique<SINK_OUTPUT>(std::move(source), std::move(sink), use.sampleRate());
 }
 
-// What the stream's sink may hold beyond what has been heard: small, so that what is written
-// ahead is heard soon and the played position is near what is heard.
-constexpr int STREAM_SINK_BUFFER_MS = 60;
+// What the stream's sink may hold beyond what has been heard. Its played position is what it
+// took less what it still holds, so the program's lead ahead of what is heard covers this too.
+constexpr int STREAM_SINK_BUFFER_MS = 150;
 
 std::unique_ptr<AUDIO_STREAM> StartStreamOutput(const PCM_FORMAT& format)
 {
@@ -629,7 +663,10 @@ std::unique_ptr<AUDIO_STREAM> StartStreamOutput(const PCM_FORMAT& format)
         sink = std::move(qt);
     }
     auto source = std::make_unique<STREAM_SOURCE>(format, use);
-    sink->Start(source.get());
+    if (auto* qt = dynamic_cast<QT_SINK*>(sink.get()))
+        qt->StartPushed(source.get());
+    else
+        sink->Start(source.get());
     if (auto* qt = dynamic_cast<QT_SINK*>(sink.get()); qt && qt->StartFailed())
         return nullptr;
     return std::make_unique<STREAM_OUTPUT>(format, std::move(source), std::move(sink), use.sampleRate());

@@ -44,8 +44,9 @@ public:
     int64_t FramesHeard() const { return played_; }
     // The format played (completed: block_align set).
     const PCM_FORMAT& format() const { return format_; }
-    // How far ahead of the device the mix runs at most.
-    static constexpr int32_t AHEAD_MS = 120;
+    // How far the mix runs ahead of what is heard: enough to ride out a late timer tick, little
+    // enough that an edit is heard within a quarter of a second (this, a tick and a piece).
+    static constexpr int32_t AHEAD_MS = 200;
 
 private:
     // What the mix depends on, to see that the arrangement changed.
