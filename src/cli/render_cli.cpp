@@ -206,7 +206,8 @@ bool ParseInt(const std::string& text, int32_t* value)
     return true;
 }
 
-// Seconds as the output dialog reads its length: trunc(seconds x 1000) ms, 0 when negative.
+// Seconds as the output dialog reads its length: a decimal with up to three fraction digits is its
+// exact millisecond, any other form trunc(seconds x 1000) ms; 0 when negative.
 // Unlike the dialog's edit box, text that is not a whole number is refused here: a typo on a
 // command line should not render an empty file.
 bool ParseSeconds(const std::string& text, int32_t* ms)
@@ -217,7 +218,9 @@ bool ParseSeconds(const std::string& text, int32_t* ms)
     char* end = nullptr;
     const double seconds = std::strtod(text.c_str(), &end);
     if (*end != '\0' || !std::isfinite(seconds)) return false;
-    const int32_t value = TruncToInt32(seconds * 1000);
+    int64_t exact = 0;
+    const int32_t value = ExactDecimalSecondsToMs(text, &exact) ? TruncToInt32(static_cast<double>(exact))
+                                                                 : TruncToInt32(seconds * 1000);
     *ms = value < 0 ? 0 : value;
     return true;
 }
@@ -353,10 +356,13 @@ bool LoadProject(const std::string& path, TRACK_DATA_CLASS* model, std::FILE* er
     return true;
 }
 
+// Whole milliseconds in seconds with three decimals, worked out in integers: what -l reads back.
 std::string Seconds(int64_t ms)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ms) / 1000.0);
+    const uint64_t magnitude = ms < 0 ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%llu.%03u s", ms < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 1000),
+                  static_cast<unsigned>(magnitude % 1000));
     return text;
 }
 

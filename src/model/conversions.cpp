@@ -40,3 +40,31 @@ int32_t OverviewStep(int64_t total_bytes, int32_t target_bytes)
         std::ceil(static_cast<double>(total_bytes) / static_cast<double>(target_bytes)));
     return step < 1 ? 1 : step;
 }
+
+bool ExactDecimalSecondsToMs(const std::string& number, int64_t* ms)
+{
+    size_t i = 0;
+    const bool negative = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+    auto digit = [&](size_t k) { return k < number.size() && number[k] >= '0' && number[k] <= '9'; };
+    constexpr int64_t LIMIT = INT64_MAX / 10000;
+    int64_t whole = 0;
+    int digits = 0;
+    for (; digit(i); ++i, ++digits) {
+        whole = whole * 10 + (number[i] - '0');
+        if (whole > LIMIT) return false;
+    }
+    int64_t fraction = 0;
+    int fraction_digits = 0;
+    if (i < number.size() && number[i] == '.') {
+        for (++i; digit(i); ++i, ++fraction_digits) {
+            if (fraction_digits == 3) return false;
+            fraction = fraction * 10 + (number[i] - '0');
+        }
+    }
+    if (i != number.size() || digits + fraction_digits == 0) return false;
+    for (int k = fraction_digits; k < 3; ++k) fraction *= 10;
+    const int64_t value = whole * 1000 + fraction;
+    if (ms) *ms = negative ? -value : value;
+    return true;
+}

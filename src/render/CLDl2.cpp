@@ -277,7 +277,7 @@ void CLDl2::Start()
     const std::string length_text = ItemText(window, IDC_OUTPUT_LENGTH);
     const int32_t length_ms = length_text == shown_length
                                   ? TruncToInt32(static_cast<double>(content_length_ms))
-                                  : TruncToInt32(ReadDecimalText(length_text) * 1000);
+                                  : SecondsTextToMsTruncated(length_text);
     const LRESULT selected = SendDlgItemMessageA(window, IDC_OUTPUT_RATE, CB_GETCURSEL, 0, 0);
     run_path = path;
     run_rate = SAMPLE_RATES[selected >= 0 && selected < RATE_COUNT ? selected : RATE_DEFAULT_INDEX];

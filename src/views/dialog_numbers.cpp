@@ -20,10 +20,8 @@ locale_t CLocale()
 
 }  // namespace
 
-double ReadDecimalText(const std::string& text)
+std::string LeadingDecimalText(const std::string& text)
 {
-    if (!CLocale())
-        return 0.0;
     // Only the decimal form is taken: strtod alone would also read "0x10" as 16, "inf" and
     // "nan". The number is found here, and strtod reads just that part.
     auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
@@ -36,7 +34,7 @@ double ReadDecimalText(const std::string& text)
     if (i < text.size() && text[i] == '.')
         for (++i; digit(i); ++i) ++digits;
     if (digits == 0)
-        return 0.0;
+        return std::string();
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t e = i + 1;
         if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
@@ -45,7 +43,14 @@ double ReadDecimalText(const std::string& text)
             }
         }
     }
-    const std::string number = text.substr(start, i - start);
+    return text.substr(start, i - start);
+}
+
+double ReadDecimalText(const std::string& text)
+{
+    const std::string number = LeadingDecimalText(text);
+    if (!CLocale() || number.empty())
+        return 0.0;
     return strtod_l(number.c_str(), nullptr, CLocale());
 }
 
@@ -55,7 +60,21 @@ double CeilToWholeMs(double ms)
     return std::fabs(ms - nearest) < 1e-6 ? nearest : std::ceil(ms);
 }
 
-int32_t SecondsTextToMs(const std::string& text) { return TruncToInt32(CeilToWholeMs(ReadDecimalText(text) * 1000)); }
+int32_t SecondsTextToMs(const std::string& text)
+{
+    int64_t exact = 0;
+    if (ExactDecimalSecondsToMs(LeadingDecimalText(text), &exact))
+        return TruncToInt32(static_cast<double>(exact));
+    return TruncToInt32(CeilToWholeMs(ReadDecimalText(text) * 1000));
+}
+
+int32_t SecondsTextToMsTruncated(const std::string& text)
+{
+    int64_t exact = 0;
+    if (ExactDecimalSecondsToMs(LeadingDecimalText(text), &exact))
+        return TruncToInt32(static_cast<double>(exact));
+    return TruncToInt32(ReadDecimalText(text) * 1000);
+}
 
 std::string FormatFixed(double value, int decimals)
 {

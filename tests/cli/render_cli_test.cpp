@@ -210,8 +210,10 @@ TEST(RenderCli, RendersWhatTheEngineRenders)
         {"defaults: 44100 Hz, 2 ch, 16 bit, up to the latest clip's end", {}, 2, 44100, 16, 1500},
         {"8-bit mono 22050", {"-r", "22050", "-c", "1", "-b", "8"}, 1, 22050, 8, 1500},
         {"-l 0.75 is 750 ms", {"-l", "0.75", "-r", "8000"}, 2, 8000, 16, 750},
-        // 1.001 x 1000 = 1000.9999999999999 in double, truncated as the dialog does
-        {"-l 1.001 is 1000 ms", {"-l", "1.001", "-c", "1"}, 1, 44100, 16, 1000},
+        // 1.001 x 1000 = 1000.9999999999999 in double: typed decimals are read exactly
+        {"-l 1.001 is 1001 ms", {"-l", "1.001", "-c", "1"}, 1, 44100, 16, 1001},
+        {"-l 1.005 is 1005 ms", {"-l", "1.005", "-r", "8000"}, 2, 8000, 16, 1005},
+        {"a fourth decimal is cut: -l 1.0009 is 1000 ms", {"-l", "1.0009", "-r", "8000"}, 2, 8000, 16, 1000},
         {"a negative length is 0 ms", {"-l", "-3"}, 2, 44100, 16, 0},
         {"long names, with and without =",
          {"--rate", "22050", "--channels=1", "--bits", "8", "--length=0.75", "--quiet"}, 1, 22050, 8, 750},

@@ -87,6 +87,26 @@ TEST(TruncToInt32, TruncatesTowardZeroAndClamps)
     for (const Row& r : rows) EXPECT_EQ(TruncToInt32(r.value), r.expected) << r.label;
 }
 
+TEST(ExactDecimalSeconds, UpToThreeDecimalsAreTheirMillisecond)
+{
+    const struct {
+        const char* text;
+        bool exact;
+        int64_t ms;
+    } cases[] = {
+        {"1.005", true, 1005}, {"0.001", true, 1}, {"-2.5", true, -2500}, {"+7", true, 7000},
+        {"12.", true, 12000},  {".25", true, 250},  {"9007199254740.993", true, 9007199254740993},
+        {"1.0005", false, 0},  {"1e3", false, 0},   {"", false, 0}, {".", false, 0}, {"-", false, 0},
+        {"1.5 s", false, 0},   {" 1", false, 0},    {"99999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t ms = 0;
+        EXPECT_EQ(ExactDecimalSecondsToMs(c.text, &ms), c.exact);
+        if (c.exact) EXPECT_EQ(ms, c.ms);
+    }
+}
+
 TEST(OverviewSize, TargetAndStep)
 {
     struct Row {

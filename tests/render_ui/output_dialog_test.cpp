@@ -194,6 +194,7 @@ TEST_F(OutputDialogTest, TheLengthShownIsTheLengthRendered)
         {5140, nullptr, 41120},
         {12345, "12.3", 98400},   // a typed length is read as typed
         {5140, "5.14", 41120},
+        {12345, "1.005", 8040},  // 1005 ms, not the 1004 of 1.005 x 1000 in doubles
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.content_ms) + " " + (r.typed ? r.typed : "as shown"));

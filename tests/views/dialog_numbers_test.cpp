@@ -54,6 +54,33 @@ TEST(DialogNumbers, SecondsTextReadsAsCeilingMilliseconds)
     }
 }
 
+// The output dialog's length: typed decimals of up to three places are their exact millisecond,
+// other forms are truncated.
+TEST(DialogNumbers, TruncatedSecondsReadTypedMillisecondsExactly)
+{
+    const struct {
+        const char* text;
+        int32_t ms;
+    } cases[] = {
+        {"1.005", 1005},  // 1.005 x 1000 = 1004.9999999999999 in double
+        {"4.35", 4350},   // 4349.999999999999
+        {"0.29", 290},
+        {"12.3 s", 12300},
+        {"-0.5", -500},
+        {"1.0009", 1000},  // a fourth decimal is cut
+        {"1e1", 10000},
+        {"abc", 0},
+        {"1e30", std::numeric_limits<int32_t>::max()},
+        {"99999999999999999999.5", std::numeric_limits<int32_t>::max()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SecondsTextToMsTruncated(c.text), c.ms);
+        // The ceiling form agrees wherever the text is exact.
+        if (std::string(c.text) != "1.0009") EXPECT_EQ(SecondsTextToMs(c.text), c.ms);
+    }
+}
+
 TEST(DialogNumbers, ShownFormsHaveTheirDecimalsAndRoundAsPrintfDoes)
 {
     EXPECT_EQ(MsToSecondsText(2500), "2.500");
