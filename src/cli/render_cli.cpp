@@ -1,5 +1,7 @@
 #include "cli/render_cli.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -51,10 +53,17 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the SIGINT flag must be l
 std::atomic<int> g_output_fd{-1};
 std::atomic<int64_t> g_output_data_offset{0};
 std::atomic<int32_t> g_output_frame_bytes{1};
+std::atomic<int64_t> g_output_data_bytes{-1};
+// A temporary being written and the output it is renamed to: the handler puts it in place.
+char g_output_temporary[PATH_MAX + 1];
+char g_output_final[PATH_MAX + 1];
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free,
               "the output's description must be lock-free");
 
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// Past a file-size limit (prlimit --fsize, ulimit -f) a write fails with EFBIG instead of the
+// signal ending the program without a word.
+constexpr int IGNORED_SIGNALS[] = {SIGXFSZ};
 
 // A first Ctrl+C asks the render to stop, as Escape does. A second one, SIGTERM or SIGHUP ends
 // the program at once, but first makes the output hold exactly what its header claims; then the
@@ -62,7 +71,11 @@ constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 extern "C" void OnSignal(int signal_number)
 {
     if (signal_number == SIGINT && !g_interrupted.exchange(true)) return;
-    RescueWaveFile(g_output_fd.load(), g_output_data_offset.load(), g_output_frame_bytes.load());
+    const int fd = g_output_fd.load();
+    if (fd >= 0) {
+        RescueWaveFile(fd, g_output_data_offset.load(), g_output_frame_bytes.load(), g_output_data_bytes.load());
+        if (g_output_temporary[0] != '\0') (void)::rename(g_output_temporary, g_output_final);
+    }
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
@@ -80,11 +93,18 @@ public:
         for (int s : ENDING_SIGNALS) sigaddset(&action.sa_mask, s);
         for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i)
             installed_[i] = sigaction(ENDING_SIGNALS[i], &action, &previous_[i]) == 0;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (size_t i = 0; i < std::size(IGNORED_SIGNALS); ++i)
+            ignored_[i] = sigaction(IGNORED_SIGNALS[i], &ignore, &previous_ignored_[i]) == 0;
     }
     ~INTERRUPT_GUARD()
     {
         for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i)
             if (installed_[i]) sigaction(ENDING_SIGNALS[i], &previous_[i], nullptr);
+        for (size_t i = 0; i < std::size(IGNORED_SIGNALS); ++i)
+            if (ignored_[i]) sigaction(IGNORED_SIGNALS[i], &previous_ignored_[i], nullptr);
         g_output_fd.store(-1);
     }
     INTERRUPT_GUARD(const INTERRUPT_GUARD&) = delete;
@@ -93,6 +113,8 @@ public:
 private:
     struct sigaction previous_[std::size(ENDING_SIGNALS)] {};
     bool installed_[std::size(ENDING_SIGNALS)] = {};
+    struct sigaction previous_ignored_[std::size(IGNORED_SIGNALS)] {};
+    bool ignored_[std::size(IGNORED_SIGNALS)] = {};
 };
 
 void Fail(std::FILE* err, const std::string& file, const std::string& reason)
@@ -124,13 +146,29 @@ public:
         Draw();
     }
     bool CancelRequested() override { return g_interrupted.load(std::memory_order_relaxed); }
+    void OutputTarget(int64_t data_bytes, const char* temporary_path, const char* final_path) override
+    {
+        g_output_fd.store(-1);
+        g_output_data_bytes.store(data_bytes);
+        g_output_temporary[0] = '\0';
+        // A name too long for the buffer is left where it is: the handler still rescues its bytes.
+        if (temporary_path && final_path && std::strlen(temporary_path) <= PATH_MAX &&
+            std::strlen(final_path) <= PATH_MAX) {
+            std::strcpy(g_output_final, final_path);
+            std::strcpy(g_output_temporary, temporary_path);
+        }
+    }
     void OutputBegun(int fd, int64_t data_offset, int32_t frame_bytes) override
     {
         g_output_data_offset.store(data_offset);
         g_output_frame_bytes.store(frame_bytes);
         g_output_fd.store(fd);
     }
-    void OutputEnded() override { g_output_fd.store(-1); }
+    void OutputEnded() override
+    {
+        g_output_fd.store(-1);
+        g_output_temporary[0] = '\0';
+    }
     void SourceFailed(int32_t slot) override
     {
         const std::string& path = model_->sources[static_cast<size_t>(slot)].path;
@@ -346,6 +384,13 @@ bool LoadProject(const std::string& path, TRACK_DATA_CLASS* model, std::FILE* er
         Fail(err, path, S_ISDIR(info.st_mode) ? "is a folder, not a project file" : "is not a regular file");
         return false;
     }
+    // A file that cannot be opened is no malformed project: say why it cannot.
+    const int probe = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) {
+        Fail(err, path, std::string("cannot open the project: ") + std::strerror(errno));
+        return false;
+    }
+    ::close(probe);
     model->display_interval_ms = 0;
     VIEW_SCALE output_view;
     VIEW_SCALE input_view;
@@ -531,6 +576,22 @@ void WarnUnreadableSources(const TRACK_DATA_CLASS& model, bool used_only, const 
     }
 }
 
+// Why a render failed, from the errno Mixdown left.
+std::string RenderFailure(int error)
+{
+    const std::string kept;
+    switch (error) {
+    case 0: return "cannot be created or written (missing folder, no permission or disk full?)";
+    case EFBIG: return "cannot be written: file too large for this process (its file-size limit)" + kept;
+    case EMFILE:
+    case ENFILE:
+        return "cannot be rendered: too many open files for this process (see ulimit -n); nothing was written";
+    case ENOMEM: return "cannot be rendered: out of memory" + kept;
+    case ENOSPC: return "cannot be written: no space left on the device" + kept;
+    default: return std::string("cannot be created or written: ") + std::strerror(error) + kept;
+    }
+}
+
 int Render(const OPTIONS& opt, std::FILE* err)
 {
     const std::string& project = opt.operands[0];
@@ -565,10 +626,12 @@ int Render(const OPTIONS& opt, std::FILE* err)
         return EXIT_INTERRUPTED;
     }
     CONSOLE_PROGRESS progress(err, !opt.quiet && isatty(fileno(err)), &model);
+    errno = 0;
     const bool ok = Mixdown(&model, output.c_str(), format, length_ms, &progress, opt.jobs, options);
+    const int error = errno;
     progress.Finish();
     if (!ok) {
-        Fail(err, output, "cannot be created or written (missing folder, no permission or disk full?)");
+        Fail(err, output, RenderFailure(error));
         return EXIT_FAILURE_STATUS;
     }
     if (g_interrupted.load()) {

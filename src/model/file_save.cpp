@@ -65,16 +65,7 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-std::string Target(const std::string& path)
-{
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;
-    const std::string resolved(real);
-    std::free(real);
-    return resolved;
-}
+std::string Target(const std::string& path) { return FollowLinks(path); }
 
 // The file keeps its inode: the old bytes are read first and written back when anything fails.
 bool RewriteInPlace(const std::string& target, const SAVE_PIECES& next)
@@ -106,6 +97,22 @@ bool RewriteInPlace(const std::string& target, const SAVE_PIECES& next)
 }
 
 }  // namespace
+
+std::string FollowLinks(const std::string& path)
+{
+    // As the kernel does: at most 40 links, then the path stands as it is.
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size()) return at;
+        const std::string next(target.data(), static_cast<size_t>(length));
+        at = next[0] == '/' ? next : FolderOf(at) + "/" + next;
+    }
+    return path;
+}
 
 bool SaveWholeFile(const std::string& path, const void* data, size_t size, unsigned new_file_mode)
 {

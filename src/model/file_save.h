@@ -5,7 +5,13 @@
 #include <functional>
 #include <string>
 
-// Replaces the content of the file at path (a symbolic link is followed; the link stays) by
+// The file a path names once its symbolic links are followed, also when the last link dangles
+// (the file it names does not exist yet): writing there writes through the link. The path itself
+// when it is no link, or the links run in a loop.
+std::string FollowLinks(const std::string& path);
+
+// Replaces the content of the file at path (a symbolic link is followed, also a dangling one; the
+// link stays) by
 // size bytes at data.
 //
 // Where the folder can be written, the bytes go to a temporary file beside it, flushed to disc

@@ -1,6 +1,12 @@
 #include "render/mixdown.h"
 
+#include <dirent.h>
+#include <pthread.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -19,6 +25,7 @@
 #include "model/clip_join.h"
 #include "model/conversions.h"
 #include "model/track_data.h"
+#include "render/render_target.h"
 #include "wave/source_reader.h"
 #include "wave/wave_reader.h"
 #include "wave/wave_writer.h"
@@ -41,8 +48,27 @@ constexpr int32_t MAX_THREADS = 64;
 // How often the caller's thread asks about a cancel while it waits for a block.
 constexpr std::chrono::milliseconds POLL_INTERVAL{5};
 // Sources kept open through the run; a project with more opens the rest for each read, so it
-// never runs out of file descriptors.
+// never runs out of file descriptors. Fewer when the process may open fewer files.
 constexpr size_t MAX_OPEN_SOURCES = 256;
+// Descriptors left free besides the sources kept open: the output, its temporary, a source
+// opened for one read, decoders and whatever the caller opens meanwhile.
+constexpr int64_t SPARE_DESCRIPTORS = 32;
+
+// How many sources may stay open: MAX_OPEN_SOURCES, or what the file limit leaves free.
+size_t OpenSourceCap()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return MAX_OPEN_SOURCES;
+    int64_t in_use = 0;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(fds)) in_use += entry->d_name[0] != '.';
+        ::closedir(fds);
+    } else {
+        in_use = SPARE_DESCRIPTORS;
+    }
+    const int64_t free_ones = static_cast<int64_t>(limit.rlim_cur) - in_use - SPARE_DESCRIPTORS;
+    return static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(free_ones, 0), MAX_OPEN_SOURCES));
+}
 
 // Truncation toward zero clamped to int32, NaN giving 0: the same rule as TruncToInt32,
 // inlined for the frame loop.
@@ -334,6 +360,8 @@ public:
     RENDER& operator=(const RENDER&) = delete;
 
     void Plan();
+    // A source could not be opened because the process or the system had no file descriptor left.
+    bool out_of_descriptors() const { return out_of_descriptors_; }
     // Hands output frames from .. to - 1 to write in blocks, in order. False when a write fails;
     // *cancelled tells a stop. Frames at or past the output's length come out silent.
     using WRITE = std::function<bool(const BLOCK&)>;
@@ -357,6 +385,7 @@ private:
     std::vector<CLIP_PLAN> plans_;
     std::vector<SOURCE_FILE> sources_;
     int32_t source_frame_bytes_ = 1;  // the widest frame of the sources in use
+    bool out_of_descriptors_ = false;
     std::vector<int64_t> finish_;     // each clip's finishing output frame, ascending; -1: at once
     // The sweep that finds each block's clips, blocks taken in order.
     std::vector<int32_t> by_lo_;
@@ -417,11 +446,17 @@ void RENDER::Plan()
     std::sort(finish_.begin(), finish_.end());
 
     size_t open = 0;
+    const size_t cap = OpenSourceCap();
     for (size_t i = 0; i < sources_.size(); ++i) {
         if (!wanted[i]) continue;
         SOURCE_FILE& source = sources_[i];
-        source.reader = OpenSourceReader(model_.sources[i].path.c_str(), ++open <= MAX_OPEN_SOURCES);
-        if (!source.reader) continue;
+        errno = 0;
+        source.reader = OpenSourceReader(model_.sources[i].path.c_str(), ++open <= cap);
+        if (!source.reader) {
+            // Not the source's fault: the run must not go on as if it had no clips.
+            if (errno == EMFILE || errno == ENFILE) out_of_descriptors_ = true;
+            continue;
+        }
         source.usable = CanDecode(source.reader->format());
         source_frame_bytes_ = std::max(source_frame_bytes_, source.reader->frame_bytes());
         if (!source.usable) source.reader.reset();
@@ -606,9 +641,16 @@ public:
     WORKERS(const WORKERS&) = delete;
     WORKERS& operator=(const WORKERS&) = delete;
 
+    // The threads take no signal meant for the process: its handler must run on the caller's
+    // thread, the one that writes the output, or that thread would go on writing past a rescue.
     template <typename FN>
     void Start(int32_t count, FN fn)
     {
+        sigset_t blocked;
+        sigset_t previous;
+        sigfillset(&blocked);
+        for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&blocked, s);
+        const bool masked = pthread_sigmask(SIG_BLOCK, &blocked, &previous) == 0;
         for (int32_t w = 0; w < count; ++w) {
             try {
                 threads_.emplace_back(fn, w);
@@ -616,6 +658,7 @@ public:
                 break;  // fewer threads; with none the caller mixes alone
             }
         }
+        if (masked) pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
     size_t size() const { return threads_.size(); }
     bool quitting() const { return quit_; }  // under the lock
@@ -897,7 +940,7 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
 
 bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32_t length_ms,
              MIXDOWN_PROGRESS* progress, int32_t jobs, const MIXDOWN_OPTIONS& options)
-{
+try {
     if (!model) return false;
     if (IsLossy(options.output.type)) format.bits_per_sample = 16;
     const uint16_t bits = format.bits_per_sample;
@@ -921,29 +964,54 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
     if (NamesASource(*model, path)) return false;
 
     std::unique_ptr<RENDER_OUTPUT> out;
+    RENDER_TARGET target;
+    bool begun = false;
     bool written = false;
     bool cancelled = false;
+    errno = 0;
     try {
         RENDER render(*model, format, frame_count);
         render.Plan();
-        out = CreateRenderOutput(path, format, frame_count, options.output);
-        if (!out) return false;
-        if (progress && out->fd() >= 0) progress->OutputBegun(out->fd(), out->data_offset(), format.block_align);
+        if (render.out_of_descriptors()) {
+            errno = EMFILE;
+            return false;
+        }
+        if (!PrepareRenderTarget(path, &target)) return false;
+        out = CreateRenderOutput(target.written.c_str(), format, frame_count, options.output);
+        if (!out) {
+            DropRenderTarget(&target, false);
+            return false;
+        }
+        begun = true;
+        if (progress && out->fd() >= 0) {
+            progress->OutputTarget(static_cast<int64_t>(frame_count) * format.block_align,
+                                   target.temporary ? target.written.c_str() : nullptr, target.final_path.c_str());
+            progress->OutputBegun(out->fd(), out->data_offset(), format.block_align);
+        }
         const auto append = [&](const BLOCK& block) {
             return out->Append(block.bytes.data(), block.frames * format.block_align);
         };
         written = render.Run(0, frame_count, append, progress, jobs, &cancelled);
     } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         written = false;
     }
-    // A cancelled run leaves the rest silent; a failed one leaves no file claiming data it lacks.
-    const bool finished = out && written && out->Finish();
+    // A cancelled run leaves the rest silent; a failed one leaves no file claiming data it lacks,
+    // and the file an earlier render left there as it was.
+    const bool finished = out && written && out->Finish() && CommitRenderTarget(&target);
+    const int error = errno;
     if (progress) progress->OutputEnded();
     if (!finished) {
         if (out) out->Abandon();
+        errno = error;
+        DropRenderTarget(&target, begun);
         return false;
     }
     return true;
+} catch (const std::bad_alloc&) {
+    // Before the output was touched (checking the path, the progress texts): nothing to undo.
+    errno = ENOMEM;
+    return false;
 }
 
 int64_t OutputFrameCount(int64_t length_ms, uint32_t rate)

@@ -30,6 +30,10 @@ public:
     // must end the program and leave the file honest (RescueWaveFile). OutputEnded comes when
     // the file is finished or removed.
     virtual void OutputBegun(int /*fd*/, int64_t /*data_offset*/, int32_t /*frame_bytes*/) {}
+    // Just before OutputBegun: the data size the header will claim, and the file written when it
+    // is a temporary to be renamed to final_path once complete (null when final_path is written
+    // directly). A handler that rescues the file renames it into place too.
+    virtual void OutputTarget(int64_t /*data_bytes*/, const char* /*temporary_path*/, const char* /*final_path*/) {}
     virtual void OutputEnded() {}
 
     // With a flag set, the run reads the flag instead of calling CancelRequested; the mixing
@@ -60,8 +64,14 @@ struct MIXDOWN_OPTIONS {
 // Renders the model into path at format (channels 1 or 2, sample_rate above 0,
 // bits_per_sample 8 or 16) for length_ms. Sets each clip's end_ms. False when the format is not
 // one of those, the length does not fit (OutputLengthFits), path names a source file of
-// the model (under any spelling), or the output cannot be created or written (the part-written
-// file is then removed); true otherwise, also after a cancel. progress may be null.
+// the model (under any spelling), a source could not be opened for want of file descriptors
+// (errno EMFILE), or the output cannot be created or written (errno tells why); true otherwise,
+// also after a cancel. progress may be null.
+//
+// The bytes go to a temporary file beside the output, renamed over it when complete, so a failed
+// run leaves whatever file was there as it was (a symbolic link is written through). A device,
+// a file with other hard links or another owner, or an output in a folder that cannot be written
+// is written directly; a failed run removes such a file only when it began writing it.
 //
 // Every output block is mixed from the clips that reach it, tracks in index order and clips in
 // array order, the running mix limited to the output's range (and quantised for 8-bit output)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,34 @@ namespace {
 constexpr size_t SILENCE_PIECE_BYTES = 32768;
 
 void PutId(uint8_t* p, const char* id) { std::memcpy(p, id, 4); }
+
+// write() until every byte is out: a signal (Ctrl+C asks a render to stop) or a short write must
+// not fail a render. Async-signal-safe.
+bool WriteAll(int fd, const uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        const ssize_t put = ::write(fd, bytes, count);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes += put;
+        count -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// pwrite() the same way; async-signal-safe.
+bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t at)
+{
+    while (count > 0) {
+        const ssize_t put = ::pwrite(fd, bytes, count, at);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes += put;
+        count -= static_cast<size_t>(put);
+        at += put;
+    }
+    return true;
+}
 
 // Creates or empties path for writing, but never writes into anything other than a regular
 // file: a device would take the silence onto itself, and a named pipe would block the open.
@@ -77,6 +106,21 @@ bool WriteAnyHeader(std::FILE* file, const WAVE_STREAM& stream, int64_t data_byt
     if (!stream.rf64) return WriteHeader(file, stream.format, data_bytes);
     const int32_t fb = FrameBytes(stream.format);
     return WriteRf64Header(file, stream.format, data_bytes, fb > 0 ? data_bytes / fb : 0);
+}
+
+// Writes count bytes of silence, then the pad byte when pad is set, through the descriptor of an
+// unbuffered file.
+bool WriteSilenceTo(int fd, const PCM_FORMAT& format, int64_t count, bool pad)
+{
+    uint8_t piece[SILENCE_PIECE_BYTES];
+    std::memset(piece, SilenceByte(format), sizeof piece);
+    for (int64_t left = count; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, sizeof piece));
+        if (!WriteAll(fd, piece, n)) return false;
+        left -= static_cast<int64_t>(n);
+    }
+    const uint8_t zero = 0;
+    return !pad || WriteAll(fd, &zero, 1);
 }
 
 // Writes count bytes of silence, then the pad byte of an odd data size when pad is set.
@@ -209,7 +253,7 @@ bool AppendWaveData(WAVE_STREAM* stream, const uint8_t* buffer, int32_t count)
 {
     if (!stream || !stream->file || !buffer || count < 0) return false;
     if (stream->appended + count > stream->data_bytes ||
-        std::fwrite(buffer, 1, static_cast<size_t>(count), stream->file) != static_cast<size_t>(count)) {
+        !WriteAll(::fileno(stream->file), buffer, static_cast<size_t>(count))) {
         stream->failed = true;
         return false;
     }
@@ -230,9 +274,17 @@ bool FinishWaveFile(WAVE_STREAM* stream)
         // Zero bytes need not be written: extending the file gives them, at once however many.
         ok = ::ftruncate(::fileno(file), static_cast<off_t>(stream->data_offset + stream->data_bytes)) == 0;
     } else if (ok) {
-        ok = WriteSilence(file, stream->format, left, pad);
+        ok = WriteSilenceTo(::fileno(file), stream->format, left, pad);
     }
-    ok = ok && std::fseek(file, 0, SEEK_SET) == 0 && WriteAnyHeader(file, *stream, stream->data_bytes);
+    // The header is small, but a signal may still cut its write short: it is written again.
+    bool header = false;
+    for (int tries = 0; ok && !header && tries < 100; ++tries) {
+        errno = 0;
+        header = std::fseek(file, 0, SEEK_SET) == 0 && WriteAnyHeader(file, *stream, stream->data_bytes);
+        if (!header && errno != EINTR) break;
+        std::clearerr(file);
+    }
+    ok = ok && header;
     ok = std::fclose(file) == 0 && ok;
     if (ok) {
         stream->appended = stream->data_bytes;
@@ -242,11 +294,13 @@ bool FinishWaveFile(WAVE_STREAM* stream)
     return ok;
 }
 
-void RescueWaveFile(int fd, int64_t data_offset, int32_t frame_bytes)
+void RescueWaveFile(int fd, int64_t data_offset, int32_t frame_bytes, int64_t data_bytes)
 {
     struct stat info;
     if (fd < 0 || frame_bytes <= 0 || ::fstat(fd, &info) != 0) return;
     int64_t data = std::max<int64_t>(static_cast<int64_t>(info.st_size) - data_offset, 0);
+    // Past the declared data lies only the pad byte, which is no sample.
+    if (data_bytes >= 0) data = std::min(data, data_bytes);
     data -= data % frame_bytes;
     const bool rf64 = data_offset == RF64_HEADER_BYTES;
     if (!rf64) {
@@ -256,22 +310,22 @@ void RescueWaveFile(int fd, int64_t data_offset, int32_t frame_bytes)
     if (::ftruncate(fd, static_cast<off_t>(data_offset + data)) != 0) return;
     if (data % 2 != 0) {
         const uint8_t pad = 0;
-        if (::pwrite(fd, &pad, 1, static_cast<off_t>(data_offset + data)) != 1) return;
+        if (!WriteAllAt(fd, &pad, 1, static_cast<off_t>(data_offset + data))) return;
     }
     if (rf64) {
         uint8_t sizes[24];
         PutU64LE(sizes, static_cast<uint64_t>(RF64_HEADER_BYTES - 8 + data + (data & 1)));
         PutU64LE(sizes + 8, static_cast<uint64_t>(data));
         PutU64LE(sizes + 16, static_cast<uint64_t>(data / frame_bytes));
-        (void)::pwrite(fd, sizes, sizeof sizes, 20);
+        (void)WriteAllAt(fd, sizes, sizeof sizes, 20);
         return;
     }
     uint8_t riff_size[4];
     uint8_t data_size[4];
     PutU32LE(riff_size, static_cast<uint32_t>(data + 36));
     PutU32LE(data_size, static_cast<uint32_t>(data));
-    if (::pwrite(fd, riff_size, 4, 4) != 4) return;
-    (void)::pwrite(fd, data_size, 4, static_cast<off_t>(data_offset - 4));
+    if (!WriteAllAt(fd, riff_size, 4, 4)) return;
+    (void)WriteAllAt(fd, data_size, 4, static_cast<off_t>(data_offset - 4));
 }
 
 void AbandonWaveFile(WAVE_STREAM* stream, const char* path)

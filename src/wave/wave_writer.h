@@ -30,8 +30,9 @@ bool BeginLongWaveFile(const char* path, WAVE_STREAM* stream, int64_t frame_coun
 // FinishWaveFile; a caller that gives up calls AbandonWaveFile.
 bool BeginWaveFile(const char* path, WAVE_STREAM* stream);
 
-// Appends count bytes of sample data at stream->position. False, with failed set, when the
-// write is refused or would run past the data's declared size.
+// Appends count bytes of sample data at stream->position, through interrupted and short writes.
+// False, with failed set and errno telling why, when the write is refused or would run past the
+// data's declared size.
 bool AppendWaveData(WAVE_STREAM* stream, const uint8_t* buffer, int32_t count);
 
 // Fills whatever of the data has not been appended with silence, writes the pad byte of an
@@ -43,10 +44,11 @@ bool FinishWaveFile(WAVE_STREAM* stream);
 void AbandonWaveFile(WAVE_STREAM* stream, const char* path);
 
 // For a signal handler that must end the program while a file begun with BeginWaveFile is being
-// written (fd its descriptor, data_offset and frame_bytes from the stream): cuts the data to the
-// whole frames on disk, adds the pad byte of an odd size and sets the header's sizes to them, so
-// the file holds exactly what it claims. Only async-signal-safe calls; nothing for fd < 0.
-void RescueWaveFile(int fd, int64_t data_offset, int32_t frame_bytes);
+// written (fd its descriptor, data_offset, frame_bytes and data_bytes, the declared data size,
+// from the stream): cuts the data to the whole frames on disk within the declared size, adds the
+// pad byte of an odd size and sets the header's sizes to them, so the file holds exactly what it
+// claims. Only async-signal-safe calls; nothing for fd < 0. A data_bytes below 0 sets no bound.
+void RescueWaveFile(int fd, int64_t data_offset, int32_t frame_bytes, int64_t data_bytes);
 
 // Writes count bytes at offset_bytes of the data; a write that would reach outside the data is
 // dropped (the file never grows). False, with failed set, when the file system refuses the

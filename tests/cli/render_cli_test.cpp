@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "render/mix_fixture.h"
 #include "render/mixdown.h"
 #include "render/reference_mixdown.h"
+#include "support/ordinary_user.h"
 #include "support/wav_builder.h"
 
 using fixture::AddClip;
@@ -161,6 +164,26 @@ TEST(RenderCli, UnreadableProjectExitsWith1NamingIt)
         struct stat st {};
         EXPECT_NE(stat(dir.file("out.wav").c_str(), &st), 0) << "no output is made";
     }
+}
+
+TEST(RenderCli, AProjectTheUserMayNotReadIsSaidToBeSo)
+{
+    TempDir dir;
+    const TRACK_DATA_CLASS model = SmallProject(dir);
+    const std::string project = dir.file("private.sbp");
+    SaveProject(model, project);
+    OpenToOthers(project, 0600);
+    OpenToOthers(dir.path(), 0777);
+    std::string err;
+    const int result = RunAsOrdinaryUser([&] {
+        const CLI_RESULT r = RunCli({"--info", project});
+        if (r.status != 1) return 1;
+        if (r.err.find("Permission denied") == std::string::npos) return 2;
+        if (r.err.find("malformed") != std::string::npos) return 3;
+        return 0;
+    });
+    if (result < 0) GTEST_SKIP() << "no ordinary user to run as, or the temp folder is closed to them";
+    EXPECT_EQ(result, 0);
 }
 
 TEST(RenderCli, OutputNamingASourceOrTheProjectIsRefused)
@@ -363,6 +386,23 @@ protected:
         return pid;
     }
 
+    // The size of the render's file so far: its temporary beside out while it is written.
+    static off_t BytesWritten(const TempDir& dir, const std::string& out)
+    {
+        struct stat st {};
+        if (DIR* d = opendir(dir.path().c_str())) {
+            while (const dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.rfind(".sonabind-", 0) == 0 && stat(dir.file(name).c_str(), &st) == 0) {
+                    closedir(d);
+                    return st.st_size;
+                }
+            }
+            closedir(d);
+        }
+        return stat(out.c_str(), &st) == 0 ? st.st_size : -1;
+    }
+
     static int ExitStatus(pid_t pid)
     {
         int status = 0;
@@ -416,6 +456,33 @@ TEST_F(RenderExecutable, ExitStatusesAndMessages)
     EXPECT_NE(stat(dir.file("long.wav").c_str(), &st), 0) << "nothing is made for a refused length";
 }
 
+TEST_F(RenderExecutable, AFileSizeLimitIsSaidAndTheEarlierRenderStays)
+{
+    TempDir dir;
+    const TRACK_DATA_CLASS model = SmallProject(dir);
+    SaveProject(model, dir.file("p.sbp"));
+    const std::string out = dir.file("out.wav");
+    const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    WriteFileBytes(out, earlier);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        struct rlimit limit = {20000, 20000};  // far less than the render's 264 KB
+        setrlimit(RLIMIT_FSIZE, &limit);
+        execl(exe_.c_str(), exe_.c_str(), "-q", dir.file("p.sbp").c_str(), out.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(ExitStatus(pid), 1) << "ended by SIGXFSZ without a word";
+    const std::vector<uint8_t> err = ReadFileBytes(dir.file("err.txt"));
+    const std::string text(err.begin(), err.end());
+    EXPECT_TRUE(IsOneLine(text)) << text;
+    EXPECT_NE(text.find("file too large for this process"), std::string::npos) << text;
+    EXPECT_EQ(ReadFileBytes(out), earlier);
+    EXPECT_EQ(BytesWritten(dir, out), static_cast<off_t>(earlier.size())) << "no temporary is left";
+}
+
 TEST_F(RenderExecutable, InterruptStopsTheRenderWithStatus130)
 {
     TempDir dir;
@@ -432,11 +499,11 @@ TEST_F(RenderExecutable, InterruptStopsTheRenderWithStatus130)
     const pid_t pid = Start({"-r", "8000", "-c", "1", "-b", "8", dir.file("p.sbp"), out}, dir.file("err.txt"));
     ASSERT_GT(pid, 0);
     // The output is written front to back: wait for its first mixed bytes.
-    struct stat st {};
-    for (int i = 0; i < 20000 && !(stat(out.c_str(), &st) == 0 && st.st_size > 44); ++i) {
+    off_t size = 0;
+    for (int i = 0; i < 20000 && (size = BytesWritten(dir, out)) <= 44; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_GT(st.st_size, 44);
+    ASSERT_GT(size, 44);
     kill(pid, SIGINT);
     EXPECT_EQ(ExitStatus(pid), 130);
     const std::vector<uint8_t> err = ReadFileBytes(dir.file("err.txt"));
@@ -489,11 +556,11 @@ TEST_F(RenderExecutable, SignalsThatEndTheRenderLeaveAFileHoldingWhatItsHeaderCl
         const pid_t pid = Start({"-q", "-r", "8000", "-c", "1", "-b", "8", "-j", "1", dir.file("p.sbp"), out},
                                 dir.file("err.txt"));
         ASSERT_GT(pid, 0);
-        struct stat st {};
-        for (int i = 0; i < 20000 && !(stat(out.c_str(), &st) == 0 && st.st_size > 44); ++i) {
+        off_t size = 0;
+        for (int i = 0; i < 20000 && (size = BytesWritten(dir, out)) <= 44; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_GT(st.st_size, 44);
+        ASSERT_GT(size, 44);
         for (int sig : row.signals) kill(pid, sig);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);

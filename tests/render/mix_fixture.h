@@ -103,6 +103,10 @@ public:
         ++polls;
         return cancel_at > 0 && polls >= cancel_at;
     }
+    void OutputTarget(int64_t, const char* temporary_path, const char* final_path) override
+    {
+        written = temporary_path ? temporary_path : final_path;
+    }
 
     std::vector<int32_t> percents;
     std::vector<std::string> texts;
@@ -110,6 +114,7 @@ public:
     int64_t cancel_at = 0;
     std::function<void(int32_t)> on_progress;
     std::function<void(const std::string&)> on_text;
+    std::string written;  // the file the run writes (a temporary until it is complete)
 };
 
 }  // namespace fixture

@@ -272,8 +272,8 @@ TEST(Mixdown, ProgressIsTheWrittenShareAndTheCounterTheFinishedClips)
         RECORDER rec;
         std::vector<std::pair<int64_t, int32_t>> percents;  // frames on disk, percent reported
         std::vector<std::pair<int64_t, std::string>> texts;
-        rec.on_progress = [&](int32_t p) { percents.push_back({FramesOnDisk(out), p}); };
-        rec.on_text = [&](const std::string& t) { texts.push_back({FramesOnDisk(out), t}); };
+        rec.on_progress = [&](int32_t p) { percents.push_back({FramesOnDisk(rec.written), p}); };
+        rec.on_text = [&](const std::string& t) { texts.push_back({FramesOnDisk(rec.written), t}); };
         ASSERT_TRUE(Mixdown(&model, out.c_str(), Format(1, 8000, 16), 30000, &rec, jobs));
 
         ASSERT_GE(percents.size(), 3u);
@@ -326,7 +326,7 @@ TEST(Mixdown, CancelLeavesTheFullLengthWithSilenceAfterTheStop)
             rec.UseCancelFlag(&flag);
             rec.on_progress = [&](int32_t p) {
                 if (p >= row.flag_at_percent && !flag) {
-                    stop_at = FramesOnDisk(out);
+                    stop_at = FramesOnDisk(rec.written);
                     flag = true;
                 }
             };

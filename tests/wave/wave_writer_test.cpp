@@ -6,8 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/time.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -183,7 +190,7 @@ TEST(BeginWaveFile, ClaimsNoDataUntilFinishedAndARescueClaimsWhatIsThere)
         std::vector<uint8_t> file = ReadFileBytes(path);
         EXPECT_EQ(U32(file, 40), 0u) << "a file being written claims no data";
         EXPECT_EQ(U32(file, 4), 36u);
-        RescueWaveFile(fileno(s.file), s.data_offset, s.frame_bytes);
+        RescueWaveFile(fileno(s.file), s.data_offset, s.frame_bytes, s.data_bytes);
         file = ReadFileBytes(path);
         EXPECT_EQ(file.size(), row.file_size);
         EXPECT_EQ(U32(file, 40), row.rescued_data);
@@ -384,6 +391,85 @@ TEST(StoreFrame, AddressesTheFrameWithinItsBlock)
     EXPECT_EQ(block, (std::vector<uint8_t>{0xEE, 0xEE, 0, 255, 0xEE, 0xEE}));
     EXPECT_FALSE(StoreFrame(&s, 49, block.data(), 100));
     EXPECT_EQ(block, (std::vector<uint8_t>{0xEE, 0xEE, 0, 255, 0xEE, 0xEE}));
+}
+
+// A rescue that lands after the pad byte of an odd size was written but before the header was:
+// the pad byte is no sample.
+TEST(WaveWriter, ARescueAfterThePadByteCountsOnlyTheData)
+{
+    TempDir dir;
+    const std::string path = dir.file("odd.wav");
+    WAVE_STREAM s = Request(1, 8000, 8, 3);
+    ASSERT_TRUE(BeginWaveFile(path.c_str(), &s));
+    const uint8_t frames[3] = {0x10, 0x20, 0x30};
+    ASSERT_TRUE(AppendWaveData(&s, frames, 3));
+    const uint8_t pad = 0;
+    ASSERT_EQ(pwrite(fileno(s.file), &pad, 1, 44 + 3), 1);
+    RescueWaveFile(fileno(s.file), s.data_offset, s.frame_bytes, s.data_bytes);
+    const std::vector<uint8_t> file = ReadFileBytes(path);
+    ASSERT_EQ(file.size(), 48u);
+    EXPECT_EQ(U32(file, 40), 3u);
+    EXPECT_EQ(U32(file, 4), 39u);
+    EXPECT_EQ(file[46], 0x30);
+    EXPECT_EQ(file[47], 0);
+    AbandonWaveFile(&s, nullptr);
+}
+
+void Interrupted(int) {}
+
+// Appending goes on through writes that a signal interrupts (a Ctrl+C that asks a render to stop
+// arrives while a write waits), here on a pipe drained slowly while a timer keeps interrupting.
+TEST(WaveWriter, AppendingGoesOnThroughInterruptedWrites)
+{
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = Interrupted;  // no SA_RESTART: a waiting write returns EINTR
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
+    constexpr size_t TOTAL = 4 << 20;
+    std::atomic<size_t> drained{0};
+    sigset_t alarm_only;
+    sigemptyset(&alarm_only);
+    sigaddset(&alarm_only, SIGALRM);
+    sigset_t old_mask;
+    pthread_sigmask(SIG_BLOCK, &alarm_only, &old_mask);  // the reader inherits the block
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        char piece[8192];
+        for (;;) {
+            const ssize_t got = read(pipe_fds[0], piece, sizeof piece);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            drained += static_cast<size_t>(got);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    struct itimerval every_ms {};
+    every_ms.it_interval.tv_usec = 1000;
+    every_ms.it_value.tv_usec = 1000;
+    ASSERT_EQ(setitimer(ITIMER_REAL, &every_ms, nullptr), 0);
+
+    WAVE_STREAM s;
+    s.file = fdopen(pipe_fds[1], "wb");
+    ASSERT_NE(s.file, nullptr);
+    setvbuf(s.file, nullptr, _IONBF, 0);
+    s.data_bytes = TOTAL;
+    const std::vector<uint8_t> bytes(1 << 20, 0x5A);
+    bool all = true;
+    for (size_t done = 0; done < TOTAL && all; done += bytes.size())
+        all = AppendWaveData(&s, bytes.data(), static_cast<int32_t>(bytes.size()));
+    struct itimerval off {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    std::fclose(s.file);
+    reader.join();
+    close(pipe_fds[0]);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_TRUE(all);
+    EXPECT_FALSE(s.failed);
+    EXPECT_EQ(drained.load(), TOTAL);
 }
 
 }  // namespace
