@@ -198,7 +198,7 @@ TEST(OutputTypes, ARescueOfAnRf64FileSetsItsSizes)
     const std::vector<uint8_t> some(5, 200);
     ASSERT_TRUE(AppendWaveData(&s, some.data(), 5));
     std::fflush(s.file);
-    RescueWaveFile(fileno(s.file), s.data_offset, s.frame_bytes);
+    RescueWaveFile(fileno(s.file), s.data_offset, s.frame_bytes, s.data_bytes);
     const std::vector<uint8_t> file = ReadFileBytes(path);
     ASSERT_EQ(file.size(), 80u + 5 + 1);
     EXPECT_EQ(U64(file, 20), 72u + 6);
