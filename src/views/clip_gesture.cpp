@@ -156,7 +156,8 @@ void CLWindow1::WorkOutGesture(int x, int y)
         // Held at time 0, as one block.
         g.dms = std::max(travel, -earliest);
         if (!g.on_track) return;
-        if (SnapAllowed()) {
+        // Moved straight up or down, clips keep their times: only a sideways move snaps.
+        if (SnapAllowed() && x != g.press_x) {
             std::vector<SNAP_EDGE> edges;
             for (CLIP_REF r : g.group) {
                 edges.push_back(SNAP_EDGE{r.track + g.dtrack, ClipStartMs(g_track_data, r) + g.dms, true});

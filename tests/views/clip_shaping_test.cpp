@@ -303,3 +303,22 @@ TEST_F(ClipShapingTest, ZoomToTheSelectionAndSnappingFromTheMenu)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClipShapingTest, AStraightUpDragKeepsTheTimesWhereASidewaysOneSnaps)
+{
+    // C moved to end 1 ms before B's start on track 0's time line (B 5000 ms): C 3999 .. 4999 on
+    // track 1. Dragged straight up it keeps 3999 though B's edge is within reach; dragged up and a
+    // pixel sideways its end snaps onto B's start.
+    g_track_data.tracks[1].clips[0].pos_ms = 3999;
+    output->RepaintTracks();
+    DragThrough({{230, 120}, {230, 80}, {230, 50}});
+    EXPECT_EQ(Clips(0).back().pos_ms, 3999);
+    ASSERT_TRUE(g_history.Undo(&g_track_data));
+    output->RepaintTracks();
+    DragThrough({{230, 120}, {230, 80}, {231, 50}});
+    EXPECT_EQ(Clips(0).back().pos_ms, 4000);
+}
+
+}  // namespace
