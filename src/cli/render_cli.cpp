@@ -619,6 +619,10 @@ int Render(const OPTIONS& opt, std::FILE* err)
         return EXIT_FAILURE_STATUS;
     }
     WarnUnreadableSources(model, true, "its clips are left out", err);
+    // An empty output is what was asked for, but seldom what was meant.
+    bool any_clip = false;
+    for (const TRACK_ENTRY& track : model.tracks) any_clip = any_clip || !track.clips.empty();
+    if (!any_clip) Fail(err, project, "the project has no clips; the output holds silence only");
 
     // Interrupted before anything was written: nothing is made.
     if (g_interrupted.load()) {

@@ -128,7 +128,10 @@ bool RECOVERY_STORE::Write(const TRACK_DATA_CLASS& model, const VIEW_SCALE& outp
     }
     const std::string info = std::string(INFO_HEADER) + original_path + "\n";
     if (!SaveWholeFile(PathOf(own_id_, ".info"), info.data(), info.size(), COPY_MODE)) return false;
-    if (!WriteProject(PathOf(own_id_, ".sbp").c_str(), model, output_view, input_view)) return false;
+    const std::string copy = PathOf(own_id_, ".sbp");
+    if (!WriteProject(copy.c_str(), model, output_view, input_view)) return false;
+    // The user's unsaved work: for the user alone, as the folder is.
+    (void)chmod(copy.c_str(), COPY_MODE);
     has_copy_ = true;
     return true;
 }

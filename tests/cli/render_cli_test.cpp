@@ -275,6 +275,21 @@ TEST(RenderCli, RendersWhatTheEngineRenders)
 
 // The output's type comes from its extension unless -t names it; FLAC holds the WAV render's
 // samples, a lossy type encodes the 16-bit mix.
+TEST(RenderCli, AProjectWithoutClipsSaysSoAndWritesAnEmptyWav)
+{
+    TempDir dir;
+    TRACK_DATA_CLASS model;
+    AddSource(&model, dir.file("unused.wav"), 1, 8000, 8, 800, [](int32_t, int) { return 100; });
+    model.tracks.resize(3);
+    const std::string project = dir.file("empty.sbp");
+    SaveProject(model, project);
+    const CLI_RESULT r = RunCli({"-q", "-c", "1", "-b", "8", "-r", "8000", project, dir.file("out.wav")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "sonabind-render: " + project + ": the project has no clips; the output holds silence only\n");
+    EXPECT_EQ(ReadFileBytes(dir.file("out.wav")), reference::Render(model, 1, 8000, 8, 0));
+    EXPECT_EQ(ReadFileBytes(dir.file("out.wav")).size(), 44u);
+}
+
 TEST(RenderCli, TypesByExtensionOrByOption)
 {
     TempDir dir;
