@@ -66,6 +66,7 @@ void RunSettingsCommand(CLFrameWnd& frame)
     params.mode = DIALOG_MODE_SETTINGS;
     params.display_ms = g_program.display_interval_ms;
     params.confirm_change = ReadConfirmChange(g_program);
+    params.hq_resample = ReadHqResampleSetting(g_program.settings_path);
     params.colours[0] = g_program.colours[COLOUR_DATA];
     params.colours[1] = g_program.colours[COLOUR_DATA_BACK];
     params.colours[2] = g_program.colours[COLOUR_TRACK];
@@ -77,6 +78,7 @@ void RunSettingsCommand(CLFrameWnd& frame)
     // An unwritable settings file is no reason to refuse the choices: they hold for the session.
     const int32_t interval_before = g_track_data.display_interval_ms;
     (void)ApplySettingsDialog(&g_program, &g_track_data, params.colours, params.display_ms, params.confirm_change);
+    (void)WriteHqResampleSetting(g_program.settings_path, params.hq_resample);
     // Only the interval shapes the overviews (an interval of 0 leaves each as it is): colours
     // and the other choices keep them.
     if (g_track_data.display_interval_ms != interval_before) {

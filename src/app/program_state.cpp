@@ -231,6 +231,14 @@ bool WriteSnapSetting(const std::string& settings_path, bool on) {
     return WriteSettingInt(settings_path, SETTINGS_WINDOW, "snap", on ? 1 : 0);
 }
 
+bool ReadHqResampleSetting(const std::string& settings_path) {
+    return ReadSettingInt(settings_path, SETTINGS_WINDOW, "hq", 0) != 0;
+}
+
+bool WriteHqResampleSetting(const std::string& settings_path, bool on) {
+    return WriteSettingInt(settings_path, SETTINGS_WINDOW, "hq", on ? 1 : 0);
+}
+
 double ReadViewZoom(const std::string& settings_path, const char* key) {
     const double zoom = ParseSettingDouble(ReadSettingText(settings_path, SETTINGS_WINDOW, key, "0"));
     return zoom > 0.0 ? zoom : VIEW_ZOOM_FALLBACK;

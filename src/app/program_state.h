@@ -168,6 +168,11 @@ bool WriteViewZoom(const std::string& settings_path, const char* key, double sca
 bool ReadSnapSetting(const std::string& settings_path);
 bool WriteSnapSetting(const std::string& settings_path, bool on);  // "%d", 1 or 0
 
+// "hq": nonzero resamples clips whose source rate differs from the output's with libsoxr in
+// renders and arrangement playback (default 0: the nearest earlier frame, as always).
+bool ReadHqResampleSetting(const std::string& settings_path);
+bool WriteHqResampleSetting(const std::string& settings_path, bool on);  // "%d", 1 or 0
+
 // "change": nonzero asks before a modified project is discarded. Without the key it asks: only a
 // stored 0 lets unsaved work go unasked.
 constexpr int32_t CONFIRM_CHANGE_DEFAULT = 1;

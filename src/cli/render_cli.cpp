@@ -41,7 +41,7 @@ constexpr int PROGRESS_BAR_WIDTH = 30;
 
 constexpr const char* USAGE_LINES =
     "usage: sonabind-render [-r HZ] [-c 1|2] [-b 8|16] [-l SECONDS] [-j N] [-q] [-t TYPE] [--quality Q]\n"
-    "                       [--no-rf64] PROJECT.sbp OUTPUT.wav|.flac|.ogg|.mp3\n"
+    "                       [--no-rf64] [--resample=hq] PROJECT.sbp OUTPUT.wav|.flac|.ogg|.mp3\n"
     "       sonabind-render --info PROJECT.sbp\n"
     "       sonabind-render --help | --version\n";
 
@@ -220,6 +220,7 @@ struct OPTIONS {
     OUTPUT_TYPE type = OUTPUT_WAV;  // when not given: by the output's extension
     int32_t quality = DEFAULT_OUTPUT_QUALITY;
     bool rf64 = true;
+    bool hq_resample = false;
     std::vector<std::string> operands;
 };
 
@@ -315,7 +316,7 @@ int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err
         }
         const std::string option = ShortOption(name);
         const bool takes_value = option == "-r" || option == "-c" || option == "-b" || option == "-l" || option == "-j" ||
-                                 option == "-t" || option == "--quality";
+                                 option == "-t" || option == "--quality" || option == "--resample";
         if (has_inline_value && !takes_value) return UsageError(err, "option " + name + " takes no value");
         if (option == "--help" || option == "-h") {
             opt->help = true;
@@ -346,6 +347,10 @@ int ParseArgs(const std::vector<std::string>& args, OPTIONS* opt, std::FILE* err
                 if (!ParseOutputType(v, &opt->type))
                     return UsageError(err, name + " " + v + ": the type must be wav, flac, ogg or mp3");
                 opt->has_type = true;
+            } else if (option == "--resample") {
+                if (v != "hq" && v != "nearest")
+                    return UsageError(err, name + " " + v + ": the rate conversion must be hq or nearest");
+                opt->hq_resample = v == "hq";
             } else if (option == "--quality") {
                 if (!ParseInt(v, &opt->quality) || opt->quality < 0 || opt->quality > 10)
                     return UsageError(err, name + " " + v + ": the quality must be a whole number from 0 to 10");
@@ -510,6 +515,9 @@ void PrintHelp(std::FILE* out)
                "                        MP3 at 44100 Hz stereo); both encode the 16-bit mix\n"
                "  --no-rf64             refuse a WAV output longer than a WAV file holds (4 GiB)\n"
                "                        instead of writing it as RF64\n"
+               "  --resample=hq         resample clips whose source rate is not the output's with\n"
+               "                        libsoxr (very high quality); --resample=nearest, the\n"
+               "                        default, takes the nearest earlier source frame\n"
                "  --info                describe the project's sources, tracks and clips\n"
                "  --help                show this text\n"
                "  --version             show the version\n"
@@ -607,6 +615,7 @@ int Render(const OPTIONS& opt, std::FILE* err)
     options.output.type = opt.has_type ? opt.type : OutputTypeOfPath(output);
     options.output.quality = opt.quality;
     options.output.rf64 = opt.rf64;
+    options.hq_resample = opt.hq_resample;
     PCM_FORMAT format;
     format.channels = static_cast<uint16_t>(opt.channels);
     format.sample_rate = static_cast<uint32_t>(opt.rate);

@@ -286,6 +286,7 @@ void CLDl2::Start()
 
     MIXDOWN_OPTIONS options;
     options.output.type = OutputTypeOfPath(path);
+    options.hq_resample = ReadHqResampleSetting(g_program.settings_path);
     PCM_FORMAT format;
     format.channels = static_cast<uint16_t>(run_channels);
     format.sample_rate = static_cast<uint32_t>(run_rate);

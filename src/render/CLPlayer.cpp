@@ -5,6 +5,8 @@
 #include "model/conversions.h"
 #include "model/edit_history.h"
 #include "render/mixdown.h"
+#include "app/program_globals.h"
+#include "app/program_state.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ void CLPlayer::TakeArrangement(const TRACK_DATA_CLASS& model)
     for (const WAVE_ENTRY& s : model.sources) a->sources.push_back({s.path, s.format, s.frame_count});
     arrangement_ = std::move(a);
     const int64_t frames = OutputFrameCount(ProjectEndMs(model), format_.sample_rate);
-    mixer_ = std::make_unique<MIXDOWN_FRAMES>(model, format_, frames);
+    mixer_ = std::make_unique<MIXDOWN_FRAMES>(model, format_, frames, hq_resample_);
     if (to_end_) end_ = std::max(frames, first_);
 }
 
@@ -75,6 +77,8 @@ CLPlayer::START_RESULT CLPlayer::Start(const TRACK_DATA_CLASS& model, const PCM_
 {
     Stop();
     CloseDraining(true);
+    // Taken when a play starts; a change in the settings dialog counts from the next.
+    hq_resample_ = ReadHqResampleSetting(g_program.settings_path);
     format_ = format;
     format_.format_tag = WAVE_FORMAT_PCM;
     format_.block_align = static_cast<uint16_t>(format.bits_per_sample / 8 * format.channels);

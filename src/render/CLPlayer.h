@@ -62,6 +62,7 @@ private:
     HWAVEOUT out_ = nullptr;
     bool loop_ = false;
     bool to_end_ = false;
+    bool hq_resample_ = false;  // the "hq" setting when the play started
     int64_t first_ = 0;   // the span's frames first_ .. end_ - 1
     int64_t end_ = 0;
     int64_t next_ = 0;    // the next frame to mix

@@ -25,6 +25,7 @@
 #include "model/clip_join.h"
 #include "model/conversions.h"
 #include "model/track_data.h"
+#include "render/hq_resample.h"
 #include "render/render_target.h"
 #include "wave/source_reader.h"
 #include "wave/wave_reader.h"
@@ -310,6 +311,8 @@ struct CLIP_PLAN {
     double g1 = 0.0;
     bool swap = false;
     bool flat = false;    // both envelopes give one level throughout
+    bool hq = false;      // resampled with libsoxr rather than by the nearest earlier frame
+    HQ_CHUNKING chunking;
 };
 
 // A source as the run reads it.
@@ -323,6 +326,15 @@ struct SCRATCH {
     std::vector<uint8_t> bytes;
     std::vector<int32_t> ch0;
     std::vector<int32_t> ch1;
+    // The last resampled chunk: which clip plan and chunk it is, and its two channels.
+    const void* hq_plan = nullptr;
+    int64_t hq_chunk = -1;
+    std::vector<int32_t> hq0;
+    std::vector<int32_t> hq1;
+    std::vector<uint8_t> hq_bytes;
+    std::vector<int32_t> hq_in0;
+    std::vector<int32_t> hq_in1;
+    HQ_WORK hq_work;
 };
 
 struct BLOCK {
@@ -351,8 +363,8 @@ struct STOP {
 
 class RENDER {
 public:
-    RENDER(const TRACK_DATA_CLASS& model, const PCM_FORMAT& format, int64_t frame_count)
-        : model_(model), format_(format), frame_count_(frame_count)
+    RENDER(const TRACK_DATA_CLASS& model, const PCM_FORMAT& format, int64_t frame_count, bool hq = false)
+        : model_(model), format_(format), frame_count_(frame_count), hq_(hq)
     {
     }
     ~RENDER() { CloseSources(); }
@@ -375,6 +387,9 @@ private:
     bool MixClipPart(const CLIP_PLAN& plan, int64_t lo, int64_t hi, BLOCK* block, SCRATCH* scratch,
                      const STOP& stop) const;
     bool ReadSource(const SOURCE_FILE& source, int64_t s_first, int64_t s_last, SCRATCH* scratch) const;
+    bool MixClipPartHq(const CLIP_PLAN& plan, int64_t lo, int64_t hi, BLOCK* block, SCRATCH* scratch,
+                       const STOP& stop) const;
+    void ResampleChunk(const CLIP_PLAN& plan, int64_t chunk, SCRATCH* scratch) const;
     void ClipsOf(BLOCK* block);
     void PrepareBlock(BLOCK* block, int64_t first, int64_t to);
     void CloseSources();
@@ -382,6 +397,7 @@ private:
     const TRACK_DATA_CLASS& model_;
     const PCM_FORMAT format_;
     const int64_t frame_count_;
+    const bool hq_;
     std::vector<CLIP_PLAN> plans_;
     std::vector<SOURCE_FILE> sources_;
     int32_t source_frame_bytes_ = 1;  // the widest frame of the sources in use
@@ -439,6 +455,9 @@ void RENDER::Plan()
             plan.g0 = (plan.swap ? master[1] : master[0]) * track.volume[0];
             plan.g1 = (plan.swap ? master[0] : master[1]) * track.volume[1];
             plan.flat = IsFlatCurve(clip.curve[0]) && IsFlatCurve(clip.curve[1]);
+            const uint32_t in_rate = model_.sources[clip.source].format.sample_rate;
+            plan.hq = hq_ && in_rate != out_rate;
+            if (plan.hq) plan.chunking = MakeHqChunking(in_rate, out_rate);
             plans_.push_back(plan);
             wanted[clip.source] = true;
         }
@@ -530,6 +549,7 @@ int64_t LastFrameUpTo(const CLIP_PLAN& p, int64_t first_frame, int64_t j, int64_
 bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* block, SCRATCH* scratch,
                          const STOP& stop) const
 {
+    if (p.hq) return MixClipPartHq(p, lo, hi, block, scratch, stop);
     const CLIP_ENTRY& clip = model_.tracks[p.track].clips[p.clip];
     const SOURCE_FILE& source = sources_[p.source];
     const int64_t source_frames = source.reader->frame_count();
@@ -579,6 +599,70 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
                        bounded && p.ratio == 1.0)(run, j, j_end);
         }
         // Silence under finite gains adds exact zeros: the mix stays as it is.
+        j = j_end + 1;
+    }
+    return true;
+}
+
+// Output frames chunk x C .. of the clip's source resampled, into the scratch's hq0 / hq1. Source
+// frames outside the file, and all of them once a read of it has failed, are silence.
+void RENDER::ResampleChunk(const CLIP_PLAN& p, int64_t chunk, SCRATCH* scratch) const
+{
+    const CLIP_ENTRY& clip = model_.tracks[p.track].clips[p.clip];
+    const SOURCE_FILE& source = sources_[p.source];
+    const HQ_CHUNKING& c = p.chunking;
+    const int64_t in_frames = c.chunk_in + 2 * c.lead_in;
+    const int64_t in_first = clip.first_frame + chunk * c.chunk_in - c.lead_in;
+    const PCM_FORMAT& format = source.reader->format();
+    scratch->hq_bytes.resize(static_cast<size_t>(in_frames * source.reader->frame_bytes()));
+    scratch->hq_in0.assign(static_cast<size_t>(in_frames), 0);
+    scratch->hq_in1.assign(static_cast<size_t>(in_frames), 0);
+    scratch->hq0.resize(static_cast<size_t>(c.chunk_out));
+    scratch->hq1.resize(static_cast<size_t>(c.chunk_out));
+    std::atomic<bool>& failed = failed_[static_cast<size_t>(p.source)];
+    if (!failed.load(std::memory_order_relaxed)) {
+        if (source.reader->Read(in_first, in_frames, scratch->hq_bytes.data()))
+            DecodeFrames(scratch->hq_bytes.data(), format, in_frames, scratch->hq_in0.data(), scratch->hq_in1.data());
+        else
+            failed.store(true, std::memory_order_relaxed);
+    }
+    HqResampleChunk(c, scratch->hq_in0.data(), scratch->hq0.data(), &scratch->hq_work);
+    if (format.channels == 2) HqResampleChunk(c, scratch->hq_in1.data(), scratch->hq1.data(), &scratch->hq_work);
+    scratch->hq_plan = &p;
+    scratch->hq_chunk = chunk;
+}
+
+// MixClipPart for a clip resampled with libsoxr: the output frame j takes the resampled value
+// j - first of the clip; the envelope still follows the source frame the nearest-frame rule
+// gives it, so that levels change where they always did.
+bool RENDER::MixClipPartHq(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* block, SCRATCH* scratch,
+                           const STOP& stop) const
+{
+    const CLIP_ENTRY& clip = model_.tracks[p.track].clips[p.clip];
+    const SOURCE_FILE& source = sources_[p.source];
+    const int64_t chunk_out = p.chunking.chunk_out;
+    RUN run;
+    run.first = p.first;
+    run.ratio = 1.0;
+    run.mix = block->mix.data();
+    run.mix_base = block->first;
+    run.swap = p.swap;
+    for (int64_t j = lo; j <= hi;) {
+        if (stop()) return false;
+        const int64_t chunk = (j - p.first) / chunk_out;
+        if (scratch->hq_plan != &p || scratch->hq_chunk != chunk) ResampleChunk(p, chunk, scratch);
+        const int64_t s = SourceFrame(j, p.first, p.ratio, clip.first_frame);
+        const int64_t s_limit = p.flat ? NO_LIMIT : GainStepEnd(clip, s);
+        const int64_t j_end =
+            std::min(LastFrameUpTo(p, clip.first_frame, j, hi, s_limit), p.first + (chunk + 1) * chunk_out - 1);
+        run.e0 = model_.ClipGain(p.track, p.clip, s, 0) * p.g0;
+        run.e1 = model_.ClipGain(p.track, p.clip, s, 1) * p.g1;
+        run.src0 = scratch->hq0.data();
+        run.src1 = scratch->hq1.data();
+        run.src_index = -chunk * chunk_out;
+        const bool bounded = GainsAreBounded(run.e0, run.e1) && static_cast<double>(j_end - p.first) < 2.0e9;
+        PickMixRun(source.reader->format().channels, format_.bits_per_sample, format_.channels, bounded,
+                   bounded)(run, j, j_end);
         j = j_end + 1;
     }
     return true;
@@ -867,7 +951,8 @@ struct MIXDOWN_FRAMES::STATE {
     std::unique_ptr<RENDER> render;
 };
 
-MIXDOWN_FRAMES::MIXDOWN_FRAMES(const TRACK_DATA_CLASS& model, PCM_FORMAT format, int64_t frame_count)
+MIXDOWN_FRAMES::MIXDOWN_FRAMES(const TRACK_DATA_CLASS& model, PCM_FORMAT format, int64_t frame_count,
+                               bool hq_resample)
     : format_(CompleteFormat(format)), frame_count_(std::max<int64_t>(frame_count, 0))
 {
     if (!IsOutputFormat(format_)) return;
@@ -887,7 +972,7 @@ MIXDOWN_FRAMES::MIXDOWN_FRAMES(const TRACK_DATA_CLASS& model, PCM_FORMAT format,
             state->model.sources.push_back(std::move(bare));
         }
         SetClipEnds(&state->model);
-        state->render = std::make_unique<RENDER>(state->model, format_, frame_count_);
+        state->render = std::make_unique<RENDER>(state->model, format_, frame_count_, hq_resample);
         state->render->Plan();
         state_ = std::move(state);
     } catch (const std::bad_alloc&) {
@@ -970,7 +1055,7 @@ try {
     bool cancelled = false;
     errno = 0;
     try {
-        RENDER render(*model, format, frame_count);
+        RENDER render(*model, format, frame_count, options.hq_resample);
         render.Plan();
         if (render.out_of_descriptors()) {
             errno = EMFILE;

@@ -59,6 +59,10 @@ int64_t LongestOutputMs(const PCM_FORMAT& format, const OUTPUT_REQUEST& request 
 // What a render makes besides the format: the file type and how clips at other rates are read.
 struct MIXDOWN_OPTIONS {
     OUTPUT_REQUEST output;
+    // Clips whose source rate differs from the output's are resampled with libsoxr (very high
+    // quality) instead of taking the nearest earlier source frame; clips at the output's rate
+    // are untouched. The bytes still do not depend on jobs, nor on where a partial mix starts.
+    bool hq_resample = false;
 };
 
 // Renders the model into path at format (channels 1 or 2, sample_rate above 0,
@@ -105,7 +109,8 @@ bool Mixdown(TRACK_DATA_CLASS* model, const char* path, PCM_FORMAT format, int32
 class MIXDOWN_FRAMES {
 public:
     // format as for Mixdown; frame_count is the length of the render compared with, in frames.
-    MIXDOWN_FRAMES(const TRACK_DATA_CLASS& model, PCM_FORMAT format, int64_t frame_count);
+    // hq_resample as MIXDOWN_OPTIONS has it.
+    MIXDOWN_FRAMES(const TRACK_DATA_CLASS& model, PCM_FORMAT format, int64_t frame_count, bool hq_resample = false);
     ~MIXDOWN_FRAMES();
     MIXDOWN_FRAMES(const MIXDOWN_FRAMES&) = delete;
     MIXDOWN_FRAMES& operator=(const MIXDOWN_FRAMES&) = delete;

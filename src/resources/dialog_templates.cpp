@@ -161,6 +161,7 @@ const DIALOG_ITEM_RESOURCE SETTINGS_ITEMS[] = {
     {WC_STATIC, "ﾃﾞｰﾀの背景色", IDC_STATIC_TEXT, 20, 64, 60, 8, LABEL, 0},
     {WC_STATIC, "ﾄﾗｯｸの色", IDC_STATIC_TEXT, 20, 80, 60, 8, LABEL, 0},
     {WC_STATIC, "選択領域の色 (他の色と組み合わせて描画)", IDC_STATIC_TEXT, 20, 96, 132, 8, LABEL, 0},
+    {WC_BUTTON, "高品質ﾚｰﾄ変換", IDC_SETTINGS_HQ_RESAMPLE, 4, 104, 128, 12, CHECK, 0},
 };
 
 // 1013, data shift.

@@ -174,6 +174,7 @@ constexpr int IDC_SETTINGS_SWATCH0 = 159;  // data colour
 constexpr int IDC_SETTINGS_SWATCH1 = 170;  // data background
 constexpr int IDC_SETTINGS_SWATCH2 = 171;  // track
 constexpr int IDC_SETTINGS_SWATCH3 = 172;  // selection
+constexpr int IDC_SETTINGS_HQ_RESAMPLE = 56400;  // check box: clips at other rates through libsoxr
 
 // Dialog 1013, data shift
 constexpr int IDC_SHIFT_INFO = 173;

@@ -118,6 +118,7 @@ void CLDl7::FillControls()
     case DIALOG_MODE_SETTINGS:
         SetSeconds(window, IDC_SETTINGS_INTERVAL, p.display_ms);
         CheckDlgButton(window, IDC_SETTINGS_CONFIRM, p.confirm_change ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(window, IDC_SETTINGS_HQ_RESAMPLE, p.hq_resample ? BST_CHECKED : BST_UNCHECKED);
         CreateSwatches();
         break;
     case DIALOG_MODE_SHIFT: {
@@ -155,6 +156,7 @@ void CLDl7::ReadControls()
     case DIALOG_MODE_SETTINGS:
         p.display_ms = ReadMs(window, IDC_SETTINGS_INTERVAL);
         p.confirm_change = Ticked(window, IDC_SETTINGS_CONFIRM);
+        p.hq_resample = Ticked(window, IDC_SETTINGS_HQ_RESAMPLE);
         for (int i = 0; i < DIALOG_SWATCH_COUNT; ++i)
             if (swatches[i])
                 p.colours[i] = swatches[i]->colour;

@@ -38,10 +38,12 @@ struct DIALOG_PARAMS {
     int32_t sel_from_ms = 0;
     int32_t sel_to_ms = 0;
 
-    // Settings, in and out: the display interval ("dt"), the discard confirmation ("change") and
+    // Settings, in and out: the display interval ("dt"), the discard confirmation ("change"), the
+    // rate conversion ("hq") and
     // the colours "c1" data, "c2" data background, "c3" track and "c4" selection, 0x00BBGGRR.
     int32_t display_ms = 0;
     bool confirm_change = false;
+    bool hq_resample = false;  // "hq": clips at other rates resampled with libsoxr
     COLORREF colours[DIALOG_SWATCH_COUNT] = {};
 
     // Data shift: in shift_ms (the earliest clip start) and shift_one_track (nonzero: one track,

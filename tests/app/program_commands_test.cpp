@@ -105,7 +105,7 @@ TEST_F(ProgramCommandsTest, UnchangedSettingsRewriteTheKeysButOnlyANewIntervalRe
     WaitForOverviews();
     EXPECT_EQ(g_track_data.sources[0].overview[0], 100);
     const std::vector<std::string> expected = {"[Window]", "c1=0",  "c2=16777215", "c3=0",
-                                               "c4=4259584", "dt=10", "change=1"};
+                                               "c4=4259584", "dt=10", "change=1", "hq=0"};
     EXPECT_EQ(SettingsLines(), expected);
     // A new interval shapes the overview anew, from the file as it is now.
     layer_test::OnDialog(DIALOG_SETTINGS, [](DIALOG_SCRIPT& s) {
@@ -116,6 +116,28 @@ TEST_F(ProgramCommandsTest, UnchangedSettingsRewriteTheKeysButOnlyANewIntervalRe
     WaitForOverviews();
     ASSERT_FALSE(g_track_data.sources[0].overview.empty());
     EXPECT_EQ(g_track_data.sources[0].overview[0], 7);
+    CloseAndEnd();
+}
+
+// 高品質ﾚｰﾄ変換 starts unticked, and once ticked and confirmed is kept in "hq" and shown ticked.
+TEST_F(ProgramCommandsTest, TheRateConversionBoxIsKeptInTheSettingsFile)
+{
+    Start();
+    bool ticked = true;
+    layer_test::OnDialog(DIALOG_SETTINGS, [&](DIALOG_SCRIPT& s) {
+        ticked = IsDlgButtonChecked(s.Dialog(), IDC_SETTINGS_HQ_RESAMPLE) == BST_CHECKED;
+        s.Click(IDC_SETTINGS_HQ_RESAMPLE);
+        s.Click(IDOK);
+    });
+    Command(ID_FILE_SETTINGS);
+    EXPECT_FALSE(ticked);
+    EXPECT_TRUE(ReadHqResampleSetting(g_program.settings_path));
+    layer_test::OnDialog(DIALOG_SETTINGS, [&](DIALOG_SCRIPT& s) {
+        ticked = IsDlgButtonChecked(s.Dialog(), IDC_SETTINGS_HQ_RESAMPLE) == BST_CHECKED;
+        s.Click(IDCANCEL);
+    });
+    Command(ID_FILE_SETTINGS);
+    EXPECT_TRUE(ticked);
     CloseAndEnd();
 }
 

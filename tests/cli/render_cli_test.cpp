@@ -244,6 +244,7 @@ TEST(RenderCli, RendersWhatTheEngineRenders)
         {"-j 1 mixes on one thread", {"-j", "1", "-r", "22050"}, 2, 22050, 16, 1500},
         {"-j 8 the same bytes", {"-j", "8", "-r", "22050"}, 2, 22050, 16, 1500},
         {"--jobs=3 the same bytes", {"--jobs=3", "-r", "22050"}, 2, 22050, 16, 1500},
+        {"--resample=nearest is the default", {"--resample=nearest", "-r", "22050"}, 2, 22050, 16, 1500},
     };
     TempDir dir;
     const TRACK_DATA_CLASS model = SmallProject(dir);
@@ -271,6 +272,14 @@ TEST(RenderCli, RendersWhatTheEngineRenders)
     ASSERT_TRUE(Mixdown(&loaded, dir.file("engine.wav").c_str(), fixture::Format(1, 22050, 8), 1500, nullptr));
     ASSERT_EQ(RunCli({"-q", "-r", "22050", "-c", "1", "-b", "8", project, dir.file("cli.wav")}).status, 0);
     EXPECT_EQ(ReadFileBytes(dir.file("cli.wav")), ReadFileBytes(dir.file("engine.wav")));
+
+    // --resample=hq renders what the engine renders with the option.
+    MIXDOWN_OPTIONS hq;
+    hq.hq_resample = true;
+    ASSERT_TRUE(Mixdown(&loaded, dir.file("engine_hq.wav").c_str(), fixture::Format(2, 22050, 16), 1500, nullptr, 0, hq));
+    ASSERT_EQ(RunCli({"-q", "-r", "22050", "--resample=hq", project, dir.file("cli_hq.wav")}).status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("cli_hq.wav")), ReadFileBytes(dir.file("engine_hq.wav")));
+    EXPECT_NE(ReadFileBytes(dir.file("cli_hq.wav")), ReadFileBytes(dir.file("out.wav")));
 }
 
 // The output's type comes from its extension unless -t names it; FLAC holds the WAV render's
@@ -452,6 +461,7 @@ TEST_F(RenderExecutable, ExitStatusesAndMessages)
          "too long for a WAV file without RF64 (at most 22369.621 s)"},
         {"bad type", {"-t", "aiff", dir.file("p.sbp"), dir.file("out.wav")}, 2, "wav, flac, ogg or mp3"},
         {"bad quality", {"--quality=11", dir.file("p.sbp"), dir.file("out.ogg")}, 2, "from 0 to 10"},
+        {"bad rate conversion", {"--resample=best", dir.file("p.sbp"), dir.file("out.wav")}, 2, "hq or nearest"},
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.label);
