@@ -1,5 +1,8 @@
 #include "render/CLDl5.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "model/conversions.h"
 #include "resources/resource_ids.h"
 #include "ui/ui_helpers.h"
@@ -17,6 +20,16 @@ std::string LengthText(double seconds)
     if (seconds < 100.0)
         return FormatFixed(seconds, 2) + " s";
     return FormatFixed(seconds, 1) + " s";
+}
+
+// "m:ss.mmm" of a time in milliseconds.
+std::string ClockText(int64_t ms)
+{
+    if (ms < 0) ms = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%03d", static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
+                  static_cast<int>(ms % 1000));
+    return text;
 }
 
 }  // namespace
@@ -92,11 +105,14 @@ void CLDl5::Initialise()
         SetDlgItemTextA(window, IDC_PLAY_BITS, (std::to_string(format.bits_per_sample) + " bit").c_str());
 
         if (length_ms > 0) {
-            SendDlgItemMessageA(window, IDC_PLAY_POSITION, TBM_SETRANGE, TRUE, MAKELONG(0, SLIDER_STEPS));
-            SendDlgItemMessageA(window, IDC_PLAY_POSITION, TBM_SETPAGESIZE, 0, 20);
+            RECT slider{};
+            GetClientRect(GetDlgItem(window, IDC_PLAY_POSITION), &slider);
+            steps = std::max(1, static_cast<int>(slider.right));
+            SendDlgItemMessageA(window, IDC_PLAY_POSITION, TBM_SETRANGE, TRUE, MAKELONG(0, steps));
+            SendDlgItemMessageA(window, IDC_PLAY_POSITION, TBM_SETPAGESIZE, 0, std::max(1, steps / 10));
             const int64_t start = start_ms < 0 ? 0 : start_ms;
-            SendDlgItemMessageA(window, IDC_PLAY_POSITION, TBM_SETPOS, TRUE,
-                                static_cast<LPARAM>(start * SLIDER_STEPS / length_ms));
+            SendDlgItemMessageA(window, IDC_PLAY_POSITION, TBM_SETPOS, TRUE, static_cast<LPARAM>(start * steps / length_ms));
+            ShowTime(start);
         }
     }
     TogglePlayback();
@@ -121,8 +137,8 @@ void CLDl5::Tick()
     if (length_ms <= 0)
         return;
     const int64_t position = media.Position();
-    SendDlgItemMessageA(window, IDC_PLAY_POSITION, TBM_SETPOS, TRUE,
-                        static_cast<LPARAM>(position * SLIDER_STEPS / length_ms));
+    SendDlgItemMessageA(window, IDC_PLAY_POSITION, TBM_SETPOS, TRUE, static_cast<LPARAM>(position * steps / length_ms));
+    ShowTime(position);
     if (!media.IsPlaying())
         KillTimer(window, POSITION_TIMER);
 }
@@ -135,10 +151,15 @@ void CLDl5::OnSlider(WPARAM wParam)
     const bool was_playing = media.IsPlaying();
     media.Stop();
     const int64_t thumb = SendDlgItemMessageA(window, IDC_PLAY_POSITION, TBM_GETPOS, 0, 0);
-    media.Seek(static_cast<uint32_t>(TruncToInt32(static_cast<double>(length_ms) * static_cast<double>(thumb) * 0.005)));
+    media.Seek(static_cast<uint32_t>(TruncToInt32(static_cast<double>(length_ms) * static_cast<double>(thumb) / steps)));
     Tick();
     if (was_playing) {
         media.Play();
         SetTimer(window, POSITION_TIMER, POSITION_PERIOD_MS, nullptr);
     }
+}
+
+void CLDl5::ShowTime(int64_t position_ms)
+{
+    SetDlgItemTextA(window, IDC_PLAY_TIME, (ClockText(position_ms) + " / " + ClockText(length_ms)).c_str());
 }

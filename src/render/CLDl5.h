@@ -23,19 +23,23 @@ public:
 
     // The length the device reported at opening, 0 when the file could not be opened.
     int64_t LengthMs() const { return length_ms; }
+    // The slider's steps: one a pixel of its width, so that every place the thumb can take is a
+    // time of its own.
+    int SliderSteps() const { return steps; }
 
     static constexpr UINT_PTR POSITION_TIMER = 0;
     static constexpr UINT POSITION_PERIOD_MS = 77;
-    static constexpr int SLIDER_STEPS = 200;
 
 private:
     void Initialise();
     void TogglePlayback();
     void Tick();
     void OnSlider(WPARAM wParam);
+    void ShowTime(int64_t position_ms);
 
     CLMedia media;
     std::string path;
     int32_t start_ms = 0;
     int64_t length_ms = 0;
+    int steps = 1;
 };

@@ -147,12 +147,13 @@ constexpr int IDC_VOLUME_CH0_VALUE = 56210;  // the sliders' values, beside them
 constexpr int IDC_VOLUME_CH1_VALUE = 56211;
 
 // Dialog 1004, play
-constexpr int IDC_PLAY_POSITION = 133;  // trackbar, 0 .. 200
+constexpr int IDC_PLAY_POSITION = 133;  // trackbar, a step a pixel of its width
 constexpr int IDC_PLAY_BUTTON = 134;
 constexpr int IDC_PLAY_LENGTH = 135;
 constexpr int IDC_PLAY_RATE = 136;
 constexpr int IDC_PLAY_CHANNELS = 137;
 constexpr int IDC_PLAY_BITS = 138;
+constexpr int IDC_PLAY_TIME = 56010;  // "0:12.345 / 1:00.000", the position and the length
 
 // Dialog 1007, continuous copy
 constexpr int IDC_REPEAT_COUNT = 140;

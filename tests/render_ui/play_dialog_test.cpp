@@ -209,7 +209,7 @@ TEST_F(PlayDialogTest, AFileTheDeviceCannotOpenLeavesTheTemplateAsItIs)
         char text[64] = {};
         GetWindowTextA(s.Dialog(), text, sizeof text);
         title = text;
-        for (int id : {IDC_PLAY_LENGTH, IDC_PLAY_RATE, IDC_PLAY_CHANNELS, IDC_PLAY_BITS})
+        for (int id : {IDC_PLAY_LENGTH, IDC_PLAY_RATE, IDC_PLAY_CHANNELS, IDC_PLAY_BITS, IDC_PLAY_TIME})
             EXPECT_EQ(s.Text(id), "");
         range_max = static_cast<int>(SendMessageA(s.Item(IDC_PLAY_POSITION), TBM_GETRANGEMAX, 0, 0));
         s.Click(IDC_PLAY_BUTTON);
@@ -218,27 +218,44 @@ TEST_F(PlayDialogTest, AFileTheDeviceCannotOpenLeavesTheTemplateAsItIs)
         s.Click(IDOK);
     });
     EXPECT_EQ(title, "演奏");
-    EXPECT_NE(range_max, CLDl5::SLIDER_STEPS);  // the slider got no range
     EXPECT_TRUE(CommandsSince(0, MCI_PLAY).empty());
+    int steps = 0;
+    Play(MonoFile("ten.wav", 10000, 1000), 0, [&](DIALOG_SCRIPT& s) {
+        steps = static_cast<int>(SendMessageA(s.Item(IDC_PLAY_POSITION), TBM_GETRANGEMAX, 0, 0));
+        s.Click(IDOK);
+    });
+    EXPECT_NE(range_max, steps);  // the slider got no range
 }
 
 TEST_F(PlayDialogTest, ItPlaysFromTheStartPositionAndTheThumbFollowsTheTimer)
 {
     const std::string path = MonoFile("ten.wav", 10000, 1000);  // 10000 ms
-    int at_open = -1, later = -1;
+    int at_open = -1, later = -1, steps = 0, width = 0;
+    std::string time_at_open, time_later;
     bool playing = false;
     int result = Play(path, 5000, [&](DIALOG_SCRIPT& s) {
+        steps = static_cast<int>(SendMessageA(s.Item(IDC_PLAY_POSITION), TBM_GETRANGEMAX, 0, 0));
+        RECT slider{};
+        GetClientRect(s.Item(IDC_PLAY_POSITION), &slider);
+        width = slider.right;
         at_open = s.SliderPos(IDC_PLAY_POSITION);
+        time_at_open = s.Text(IDC_PLAY_TIME);
         s.Advance(1000);
         later = s.SliderPos(IDC_PLAY_POSITION);
+        time_later = s.Text(IDC_PLAY_TIME);
         playing = TimerTicks(s.Dialog()) > 0;
         s.Click(IDOK);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(at_open, 100);  // 5000 of 10000 ms
+    // A step a pixel of the slider's width, far more than the 200 of old.
+    EXPECT_EQ(steps, width);
+    EXPECT_GT(steps, 200);
+    EXPECT_EQ(at_open, 5000 * steps / 10000);
+    EXPECT_EQ(time_at_open, "0:05.000 / 0:10.000");
     // Ticks come every 77 ms; the last one within 1000 ms comes at 924 ms, when the device is at
-    // 5000 + 924 = 5924 ms: trunc(5924 × 200 / 10000) = 118.
-    EXPECT_EQ(later, 118);
+    // 5000 + 924 = 5924 ms.
+    EXPECT_EQ(later, 5924 * steps / 10000);
+    EXPECT_EQ(time_later, "0:05.924 / 0:10.000");
     EXPECT_TRUE(playing);
     auto seeks = CommandsSince(0, MCI_SEEK);
     ASSERT_FALSE(seeks.empty());
@@ -251,16 +268,18 @@ TEST_F(PlayDialogTest, AtTheEndTheTimerStopsAndPlayStartsAgainFromTheTop)
 {
     const std::string path = MonoFile("ten.wav", 10000, 1000);
     Play(path, 0, [&](DIALOG_SCRIPT& s) {
+        const int steps = static_cast<int>(SendMessageA(s.Item(IDC_PLAY_POSITION), TBM_GETRANGEMAX, 0, 0));
         s.Advance(10100);
-        EXPECT_EQ(s.SliderPos(IDC_PLAY_POSITION), 200);
+        EXPECT_EQ(s.SliderPos(IDC_PLAY_POSITION), steps);
+        EXPECT_EQ(s.Text(IDC_PLAY_TIME), "0:10.000 / 0:10.000");
         const int ticks = TimerTicks(s.Dialog());
         s.Advance(1000);
         EXPECT_EQ(TimerTicks(s.Dialog()), ticks);  // stopped at the tick that saw the end
-        EXPECT_EQ(s.SliderPos(IDC_PLAY_POSITION), 200);
+        EXPECT_EQ(s.SliderPos(IDC_PLAY_POSITION), steps);
 
         s.Click(IDC_PLAY_BUTTON);
         s.Advance(77);
-        EXPECT_EQ(s.SliderPos(IDC_PLAY_POSITION), 1);  // trunc(77 × 200 / 10000)
+        EXPECT_EQ(s.SliderPos(IDC_PLAY_POSITION), 77 * steps / 10000);
         s.Click(IDOK);
     });
 }
@@ -271,20 +290,21 @@ TEST_F(PlayDialogTest, OpeningWithinAMillisecondOfTheEndRewinds)
     const struct {
         const char* label;
         int32_t start_ms;
-        int thumb_after_one_tick;
+        int ms_after_one_tick;
     } cases[] = {
-        {"1 ms before the end", 9999, 1},  // from 0: trunc(77 × 200 / 10000)
-        {"2 ms before the end", 9998, 200},  // plays the last 2 ms, then stands at the end
+        {"1 ms before the end", 9999, 77},  // from 0
+        {"2 ms before the end", 9998, 10000},  // plays the last 2 ms, then stands at the end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        int thumb = -1;
+        int thumb = -1, steps = 0;
         Play(path, c.start_ms, [&](DIALOG_SCRIPT& s) {
+            steps = static_cast<int>(SendMessageA(s.Item(IDC_PLAY_POSITION), TBM_GETRANGEMAX, 0, 0));
             s.Advance(77);
             thumb = s.SliderPos(IDC_PLAY_POSITION);
             s.Click(IDOK);
         });
-        EXPECT_EQ(thumb, c.thumb_after_one_tick);
+        EXPECT_EQ(thumb, c.ms_after_one_tick * steps / 10000);
     }
 }
 
@@ -294,31 +314,32 @@ TEST_F(PlayDialogTest, ReleasingTheThumbSeeksAndPlaysOnOnlyWhenItWasPlaying)
     const struct {
         const char* label;
         bool stop_first;
-        int thumb_later;
+        int ms_later;  // after 77 ms more
     } cases[] = {
-        // From 2500 ms, 77 ms later: trunc(2577 × 200 / 10000) = 51.
-        {"while playing", false, 51},
-        {"while stopped", true, 50},
+        {"while playing", false, 77},
+        {"while stopped", true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         size_t from = 0;
-        int thumb = -1;
+        int thumb = -1, steps = 0;
         Play(path, 0, [&](DIALOG_SCRIPT& s) {
+            steps = static_cast<int>(SendMessageA(s.Item(IDC_PLAY_POSITION), TBM_GETRANGEMAX, 0, 0));
             s.Advance(300);
             if (c.stop_first)
                 s.Click(IDC_PLAY_BUTTON);
             from = layer_test::MciLog().size();
-            s.DragSlider(IDC_PLAY_POSITION, 50);
+            s.DragSlider(IDC_PLAY_POSITION, steps / 4);
             s.Advance(77);
             thumb = s.SliderPos(IDC_PLAY_POSITION);
             s.Click(IDOK);
         });
         auto seeks = CommandsSince(from, MCI_SEEK);
         ASSERT_EQ(seeks.size(), 1u);  // only at the end of tracking
-        EXPECT_EQ(seeks[0].arguments, "to=2500");  // 10000 × 50 × 0.005
+        const int seek_ms = 10000 * (steps / 4) / steps;  // trunc(length × thumb / steps)
+        EXPECT_EQ(seeks[0].arguments, "to=" + std::to_string(seek_ms));
         EXPECT_EQ(CommandsSince(from, MCI_PLAY).empty(), c.stop_first);
-        EXPECT_EQ(thumb, c.thumb_later);
+        EXPECT_EQ(thumb, (seek_ms + c.ms_later) * steps / 10000);
     }
 }
 
