@@ -42,7 +42,8 @@ bool IsFloatCoding(int format)
 }
 
 // Codings where sf_seek lands on exactly the frames a decode from the start gives. Lossy
-// decoders carry state across frames (a Vorbis seek was seen to differ), so they never seek.
+// decoders carry state across frames (seeks in Vorbis, Opus and MPEG-2 layer III files were seen
+// to give other samples than a decode from the start), so they never seek.
 bool SeeksExactly(int format)
 {
     if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return true;
@@ -181,7 +182,11 @@ private:
 class DECODED_READER : public SOURCE_READER {
 public:
     static constexpr int64_t CHUNK_FRAMES = 32768;
-    static constexpr size_t CACHE_BYTES = size_t{32} << 20;
+    // A coding that seeks exactly comes back to any stretch cheaply; one that never seeks must
+    // decode from the start for each jump back, so it keeps far more (some 25 minutes of 44100 Hz
+    // stereo) and a render that plays stretches of it out of order decodes it about once.
+    static constexpr size_t SEEKING_CACHE_BYTES = size_t{32} << 20;
+    static constexpr size_t FORWARD_CACHE_BYTES = size_t{256} << 20;
     static constexpr size_t MAX_DECODERS = 4;
     // A decoder this many chunks behind the one wanted decodes up to it rather than seeking.
     static constexpr int64_t DECODE_AHEAD_CHUNKS = 8;
@@ -284,7 +289,8 @@ private:
     CHUNK& Insert(int64_t k)
     {
         const size_t chunk_bytes = static_cast<size_t>(CHUNK_FRAMES * channels_) * sizeof(int16_t);
-        while (!cache_.empty() && (cache_.size() + 1) * chunk_bytes > CACHE_BYTES) {
+        const size_t budget = exact_seek_ ? SEEKING_CACHE_BYTES : FORWARD_CACHE_BYTES;
+        while (!cache_.empty() && (cache_.size() + 1) * chunk_bytes > budget) {
             auto oldest = std::min_element(cache_.begin(), cache_.end(),
                                            [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
             cache_.erase(oldest);
