@@ -5,7 +5,9 @@
 // still sets the flag where it is made, since the file holds the selections too; a command that
 // changes nothing leaves the flag alone.) Hold one for the length of the command:
 //     EDIT_STEP step(STEP_CLIP_DELETE);
-// Commands that change nothing leave no step.
+// Commands that change nothing leave no step. While the step is open, read clips through a const
+// model (std::as_const(g_track_data)): any access through a non-const one copies that track's
+// clips, as a write would; and take references to clips only after the step has begun.
 #include "model/edit_history.h"
 
 extern EDIT_HISTORY g_history;  // the program's undo and redo, beside the project

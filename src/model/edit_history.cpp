@@ -170,6 +170,8 @@ bool SameTrack(const TRACK_ENTRY& a, const TRACK_ENTRY& b)
     if (a.end_ms != b.end_ms || a.swap != b.swap || a.mute != b.mute || a.clips.size() != b.clips.size()) return false;
     for (int i = 0; i < 3; ++i)
         if (!SameReal(a.volume[i], b.volume[i])) return false;
+    // Lists still sharing their array were not written since one was copied from the other.
+    if (a.clips.SharesWith(b.clips)) return true;
     for (size_t j = 0; j < a.clips.size(); ++j)
         if (!SameClip(a.clips[j], b.clips[j])) return false;
     return true;

@@ -47,8 +47,9 @@ public:
     // project, an opened one, and at start-up.
     void Reset(const TRACK_DATA_CLASS& model);
 
-    // A command is about to change the model: the tracks are copied aside until EndStep compares
-    // them. Announcements nest: only the outermost pair makes a step. Changes made by code that
+    // A command is about to change the model: the tracks are kept aside as they are until EndStep
+    // compares them. Their clip lists are shared with the model's, so that a track's clips are
+    // copied only when the command first writes them (or reads them through a non-const model). Announcements nest: only the outermost pair makes a step. Changes made by code that
     // announces nothing (the mixdown's cached clip ends) are no step's and stay through undo and
     // redo wherever a step does not put its own clips back.
     void BeginStep(TRACK_DATA_CLASS* model, const std::string& label);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/clip_list.h"
 #include "wave/pcm_format.h"
 
 constexpr int32_t CURVE_MAX_POINTS = 20;
@@ -31,9 +32,11 @@ struct CLIP_ENTRY {
     uint32_t length = 0;      // source frames played
 };
 
+using CLIP_LIST = SHARED_LIST<CLIP_ENTRY>;
+
 struct TRACK_ENTRY {
     int32_t end_ms = 0;              // end of the last clip, recomputed by AddClip
-    std::vector<CLIP_ENTRY> clips;   // in insertion order
+    CLIP_LIST clips;                 // in insertion order
     double volume[3] = {1.0, 1.0, 0.0};
     uint8_t swap = 0;
     uint8_t mute = 0;

@@ -148,7 +148,8 @@ bool VisibleClip(const VIEW_SCALE& view, int32_t row, int32_t j, int y0, int64_t
                  RECT* rect, PCM_FORMAT* format)
 {
     if (!GetClipFormat(g_track_data, row, j, format)) return false;
-    const CLIP_ENTRY& clip = g_track_data.tracks[row].clips[j];
+    // Read through the const model: inside an edit step a write access would copy the clips.
+    const CLIP_ENTRY& clip = std::as_const(g_track_data).tracks[row].clips[j];
     const int64_t start = clip.pos_ms;
     const int64_t end = start + SamplesToMs(clip.length, format->sample_rate);
     if (start >= t1 || view.left_ms >= end) return false;
@@ -475,7 +476,7 @@ void CLWindow1::ReportPosition(int x, int y)
     std::string suffix;
     CLIP_HIT hit;
     if (FindClipAt(x, y, &hit)) {
-        const int32_t source = g_track_data.tracks[hit.track].clips[hit.clip].source;
+        const int32_t source = std::as_const(g_track_data).tracks[hit.track].clips[hit.clip].source;
         std::string name = g_track_data.sources[source].path;
         StripDirectory(&name);
         char head[48];
@@ -660,7 +661,8 @@ bool CLWindow1::CheckDrop(int x, int y, bool drop)
                                     drag.origin_clip < g_track_data.tracks[drag.origin_track].clip_count());
         if (origin_exists) {
             CLIP_ENTRY envelopes;
-            if (drag.kind == DRAG_KIND_CLIP) envelopes = g_track_data.tracks[drag.origin_track].clips[drag.origin_clip];
+            if (drag.kind == DRAG_KIND_CLIP)
+                envelopes = std::as_const(g_track_data).tracks[drag.origin_track].clips[drag.origin_clip];
             CLIP_ENTRY added;
             added.pos_ms = position;
             added.source = drag.source;

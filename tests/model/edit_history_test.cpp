@@ -63,6 +63,35 @@ protected:
     EDIT_HISTORY history_;
 };
 
+// A step holds the tracks as it found them without copying them: only the clip list the command
+// writes is copied, once, and a command that only reads copies nothing.
+TEST_F(EditHistoryTest, AStepCopiesOnlyTheClipListsItWrites)
+{
+    uint64_t copies = CLIP_LIST::CopiesMade();
+    history_.BeginStep(&model_, "read");
+    const TRACK_DATA_CLASS& read = model_;
+    int64_t sum = 0;
+    for (const TRACK_ENTRY& t : read.tracks)
+        for (const CLIP_ENTRY& c : t.clips) sum += c.pos_ms;
+    EXPECT_EQ(sum, 0 + 1500 + 300);
+    EXPECT_FALSE(history_.EndStep(&model_));
+    EXPECT_EQ(CLIP_LIST::CopiesMade(), copies);
+
+    history_.BeginStep(&model_, "move");
+    model_.tracks[0].clips[1].pos_ms = 2500;
+    model_.tracks[0].clips[0].pos_ms = 10;
+    EXPECT_TRUE(history_.EndStep(&model_));
+    EXPECT_EQ(CLIP_LIST::CopiesMade(), copies + 1);
+
+    copies = CLIP_LIST::CopiesMade();
+    ASSERT_TRUE(history_.Undo(&model_));
+    EXPECT_EQ(model_.tracks[0].clips[0].pos_ms, 0);
+    EXPECT_EQ(model_.tracks[0].clips[1].pos_ms, 1500);
+    ASSERT_TRUE(history_.Redo(&model_));
+    EXPECT_EQ(model_.tracks[0].clips[1].pos_ms, 2500);
+    EXPECT_EQ(CLIP_LIST::CopiesMade(), copies);
+}
+
 TEST_F(EditHistoryTest, EachKindOfChangeUndoesAndRedoesToTheExactBytes)
 {
     const struct {
