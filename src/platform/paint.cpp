@@ -318,10 +318,18 @@ void ResizeSurface(WND* w)
             w->surface = QImage();
             return;
         }
-        next.fill(face);
-        // What the window showed stays where it was.
-        for (int y = 0; y < old_h; ++y)
-            std::memcpy(next.scanLine(y), w->surface.constScanLine(y), size_t(old_w) * 4);
+        // What the window showed stays where it was; the rest of the window takes the face
+        // colour. The room beyond it is left untouched (and unbacked) until a larger size
+        // uncovers it, which fills it then, below.
+        const int kept_w = std::min(old_w, w->w);
+        const int kept_h = std::min(old_h, w->h);
+        for (int y = 0; y < w->h; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(next.scanLine(y));
+            const int from = y < kept_h ? kept_w : 0;
+            if (from > 0)
+                std::memcpy(row, w->surface.constScanLine(y), size_t(from) * 4);
+            std::fill(row + from, row + w->w, face);
+        }
         w->surface = QImage();
         store = next;
     } else {
@@ -375,11 +383,39 @@ void DrawNonClient(WND* w)
     }
 }
 
+namespace {
+bool holding_updates = false;
+bool updates_held = false;
+}  // namespace
+
 void ScheduleScreenUpdate(WND* w)
 {
     WND* top = TopLevelOf(w);
-    if (top && top->host && top->visible)
-        top->host->update();
+    if (!top || !top->host || !top->visible)
+        return;
+    if (holding_updates) {
+        top->screen_stale = true;
+        updates_held = true;
+        return;
+    }
+    top->host->update();
+}
+
+void HoldScreenUpdates() { holding_updates = true; }
+
+void ReleaseScreenUpdates()
+{
+    holding_updates = false;
+    if (!updates_held)
+        return;
+    updates_held = false;
+    for (WND* top : TopLevelWindows()) {
+        if (!top->screen_stale)
+            continue;
+        top->screen_stale = false;
+        if (top->host && top->visible)
+            top->host->update();
+    }
 }
 
 void InvalidateWhole(WND* w, bool erase) { InvalidateRect(w->handle, nullptr, erase ? TRUE : FALSE); }
@@ -408,6 +444,34 @@ void PaintTopLevel(WND* w, QPainter& painter, const QRect& area)
     painter.save();
     ComposeRec(painter, w, 0, 0, inside);
     painter.restore();
+}
+
+void PaintShownWindow(WND* top)
+{
+    // Each window once, in the order the queue would hand out their WM_PAINT; a window that asks
+    // again is left to the queue.
+    HoldScreenUpdates();
+    std::vector<HWND> painted;
+    std::vector<WND*> stack{top};
+    while (!stack.empty()) {
+        WND* w = stack.back();
+        stack.pop_back();
+        if (!w->visible)
+            continue;
+        const HWND handle = w->handle;
+        if (!w->update.isEmpty() && std::find(painted.begin(), painted.end(), handle) == painted.end()) {
+            painted.push_back(handle);
+            SendMessageA(handle, WM_PAINT, 0, 0);
+            // The handler may have changed the tree: start again from the top.
+            stack.assign(1, top);
+            if (!FromHandle(top->handle))
+                break;
+            continue;
+        }
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    ReleaseScreenUpdates();
 }
 
 WND* FindWindowToPaint()

@@ -123,8 +123,20 @@ MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return m;
 }
 
+bool RetrieveNext(MSG* out);
+
 // The next message by priority, or false when nothing is pending now.
 bool Retrieve(MSG* out)
+{
+    const bool got = RetrieveNext(out);
+    if (got && out->message == WM_PAINT)
+        HoldScreenUpdates();
+    else
+        ReleaseScreenUpdates();
+    return got;
+}
+
+bool RetrieveNext(MSG* out)
 {
     auto& q = Q();
     if (ApplicationReady() && !T().on)
@@ -168,7 +180,7 @@ bool Retrieve(MSG* out)
     ScrollGestureRepeat();
     RunNotifications();
     if (!q.posted.empty())
-        return Retrieve(out);
+        return RetrieveNext(out);
     if (WND* w = FindWindowToPaint()) {
         *out = Stamp(w->handle, WM_PAINT, 0, 0);
         return true;

@@ -35,6 +35,10 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
+    // Focus is drawn by the windows themselves: Qt's repaint of the whole host on gaining or
+    // losing it would only flush the same pixels again.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     void QueueMouse(QMouseEvent* event, int kind);

@@ -713,6 +713,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         SendMoveAndSize(w, sized, moved);
         if (FromHandle(h))
             Activate(w);
+        if (first && !w->owner && FromHandle(h))
+            PaintShownWindow(w);
         return was_visible;
     }
     if (w->visible)

@@ -75,6 +75,7 @@ struct WND {
     HMENU menu = nullptr;          // a top-level's menu bar
     int menu_bar_height = 0;
     TOP_HOST* host = nullptr;      // the Qt window of a top-level window
+    bool screen_stale = false;     // a top-level's screen update held back (HoldScreenUpdates)
     QWidget* control = nullptr;    // the Qt widget of a Qt-backed control, if any
 };
 
@@ -95,6 +96,15 @@ bool IsShowing(const WND* w);  // visible, and so are all its ancestors
 void ResizeSurface(WND* w);
 void DrawNonClient(WND* w);
 void ScheduleScreenUpdate(WND* w);
+// While the queue hands out one WM_PAINT after another, the screen updates their drawing asks for
+// are held back and made once, when the last has been painted: a window shown whole costs one
+// flush of the screen, not one per child. Retrieve holds them while it returns WM_PAINT and
+// releases them when it returns anything else or finds nothing to do.
+void HoldScreenUpdates();
+void ReleaseScreenUpdates();
+// Paints every window of a top-level window being shown for the first time before the screen
+// shows it, so that its first frame is whole and flushed once, not once per child.
+void PaintShownWindow(WND* top);
 void InvalidateWhole(WND* w, bool erase);
 // Composes the pixels that show the area of w (its window rectangle in window coordinates) into
 // out, with w's window origin at (dx, dy): w's surface then its visible descendants.
