@@ -152,6 +152,10 @@ void Activate(WND* top)
         top->host->raise();
         top->host->activateWindow();
         top->host->setFocus();
+        // Without a window manager nothing keeps a modal box above the window it belongs to:
+        // raising that window must not bury the box the user has to answer.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != top->host && modal->isVisible())
+            modal->raise();
     }
     WND* focus = FromHandle(S().focus);
     if (!focus || TopLevelOf(focus) != top)
