@@ -157,7 +157,7 @@ if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1 && command -v setpriv > /d
   status=0
   (cd "$work/elsewhere" && timeout 90 xvfb-run -a -n "$(display_start)" -s "-ac -screen 0 1024x768x24" \
      setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
-     env -u XDG_CONFIG_HOME HOME="$home" XAUTHORITY= "$runner" --run "^$project - Sonabind\$" "$launcher" "$project") ||
+     env -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME="$home" XAUTHORITY= "$runner" --run "^$project - Sonabind\$" "$launcher" "$project") ||
     status=$?
   [ "$status" -eq 0 ] || fail "started by an ordinary user with a project, the program ended with status $status"
   [ ! -e "$settings" ] || fail "a settings file appeared in a folder the user cannot write"
@@ -168,7 +168,7 @@ fi
 # The owner of the folder: the settings file lands beside the real program, not beside the link
 # or in the folder the program was started from.
 status=0
-(cd "$work/elsewhere" && timeout 90 xvfb-run -a -n "$(display_start)" -s "-screen 0 1024x768x24" "$runner" --run '^Sonabind$' "$launcher") ||
+(cd "$work/elsewhere" && XDG_STATE_HOME="$work/state" timeout 90 xvfb-run -a -n "$(display_start)" -s "-screen 0 1024x768x24" "$runner" --run '^Sonabind$' "$launcher") ||
   status=$?
 [ "$status" -eq 0 ] || fail "started from the desktop entry, the program ended with status $status"
 [ -f "$settings" ] || fail "no settings file beside the installed program"

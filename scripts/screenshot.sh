@@ -22,6 +22,8 @@ if [ "${1:-}" = "--on-display" ]; then
   work=$2
   output=$3
   unset QT_QPA_PLATFORM
+  # Recovery copies of the user's own sessions must not greet this start.
+  export XDG_STATE_HOME="$work/state"
   cd "$work/program"
   ./sonabind > "$work/program.log" 2>&1 &
   pid=$!

@@ -210,6 +210,8 @@ class Program:
         env.pop("QT_QPA_PLATFORM", None)  # the real X display, not the tests' offscreen one
         env["PATH"] = os.path.join(self.work, "bin") + os.pathsep + env.get("PATH", "")
         env["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
+        # Recovery copies of killed sessions stay here, not in the user's own state folder.
+        env["XDG_STATE_HOME"] = os.path.join(self.work, "state")
         env["XDG_RUNTIME_DIR"] = os.path.join(self.work, "runtime")
         self.stderr_path = os.path.join(self.work, "stderr-%d.txt" % session)
 

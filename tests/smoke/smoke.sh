@@ -17,6 +17,8 @@ if [ "${1:-}" = "--on-display" ]; then
   shots=$3
   # The test environment asks Qt for its offscreen platform; the point here is the real one.
   unset QT_QPA_PLATFORM
+  # Recovery copies left by the user's own sessions must not greet this start.
+  export XDG_STATE_HOME="$work/state"
   cd "$work"
   ./sonabind > "$work/out.log" 2>&1 &
   pid=$!
