@@ -76,6 +76,16 @@ HWND DefaultButton(WND* dialog)
 
 bool Takes(WND* c) { return IsShowing(c) && c->enabled; }
 
+// Focus given by the dialog itself (its first field when it opens, Tab and Shift+Tab) selects the
+// whole text of an edit field, as the desktop's dialogs do; a click keeps the caret where it lands.
+void FocusDialogItem(HWND item)
+{
+    SetFocus(item);
+    CONTROL_KIND kind;
+    if (GetFocus() == item && ControlKind(item, &kind) && kind == CONTROL_KIND::EDIT)
+        SendMessageA(item, EM_SETSEL, 0, -1);
+}
+
 void MoveTabFocus(WND* dialog, bool backwards)
 {
     std::vector<WND*> stops;
@@ -92,7 +102,7 @@ void MoveTabFocus(WND* dialog, bool backwards)
         next = backwards ? n - 1 : 0;
     else
         next = (size_t(it - stops.begin()) + (backwards ? n - 1 : 1)) % n;
-    SetFocus(stops[next]->handle);
+    FocusDialogItem(stops[next]->handle);
 }
 
 // Arrows move through the radio buttons of the focused button's group, checking automatic ones.
@@ -497,7 +507,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, const char* name, HWND owner, DLGPRO
     if (!IsWindow(dlg))
         return finish(d->ended ? d->result : -1);
     if (focus_first && first_stop)
-        SetFocus(first_stop);
+        FocusDialogItem(first_stop);
 
     POINT at = PlaceDialog(*tpl, owner_top, w->w, w->h);
     MoveWindow(dlg, at.x, at.y, w->w, w->h, FALSE);

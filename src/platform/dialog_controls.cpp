@@ -70,6 +70,9 @@ struct CONTROL {
     bool vertical = false;
 };
 
+// Each focus change Qt reports is numbered; only the latest may still move the layer's focus.
+uint64_t g_focus_in_serial = 0;
+
 std::unordered_map<uintptr_t, CONTROL>& Controls()
 {
     static std::unordered_map<uintptr_t, CONTROL> controls;
@@ -198,9 +201,13 @@ public:
             EndPaging(hwnd_);
             return false;
         case QEvent::FocusIn: {
+            // Several focus changes in one batch of events (two quick clicks into two fields)
+            // must end on the last: an earlier one that moved the layer's focus back would make
+            // Qt report it again, and the two would chase each other for ever.
             HWND h = hwnd_;
-            QueueNotification([h] {
-                if (FromHandle(h) && GetFocus() != h)
+            const uint64_t serial = ++g_focus_in_serial;
+            QueueNotification([h, serial] {
+                if (serial == g_focus_in_serial && FromHandle(h) && GetFocus() != h)
                     SetFocus(h);
             });
             return false;
@@ -658,6 +665,38 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (c->widget->focusPolicy() != Qt::NoFocus)
             c->widget->setFocus(Qt::OtherFocusReason);
         return 0;
+    case EM_SETSEL:
+        if (c->kind != CONTROL_KIND::EDIT)
+            break;
+        {
+            // start -1 takes the selection away; an end of -1 (or past the text) is the text's end.
+            auto* e = static_cast<QLineEdit*>(c->widget);
+            const int length = static_cast<int>(e->text().size());
+            const int start = static_cast<int>(static_cast<intptr_t>(wParam));
+            const int end = static_cast<int>(static_cast<intptr_t>(lParam));
+            if (start < 0) {
+                e->deselect();
+                return 0;
+            }
+            const int from = std::min(start, length);
+            const int to = end < 0 || end > length ? length : end;
+            e->setSelection(std::min(from, to), std::abs(to - from));
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
+    case EM_GETSEL:
+        if (c->kind != CONTROL_KIND::EDIT)
+            break;
+        {
+            auto* e = static_cast<QLineEdit*>(c->widget);
+            const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+            const int end = e->hasSelectedText() ? e->selectionEnd() : e->cursorPosition();
+            if (wParam)
+                *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+            if (lParam)
+                *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+            return static_cast<LRESULT>(MAKELONG(start, end));
+        }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         if (BeginPaint(hwnd, &ps)) {
@@ -771,6 +810,25 @@ void SyncControlWidgetsOf(WND* top)
         for (WND* ch : w->children)
             stack.push_back(ch);
     }
+}
+
+bool FocusControlsAsClicked(const std::vector<HWND>& items)
+{
+    if (items.empty())
+        return false;
+    WND* first = FromHandle(items.front());
+    WND* top = first ? TopLevelOf(first) : nullptr;
+    if (!top || !top->host)
+        return false;
+    // Qt reports focus changes only in its active window, as the desktop's does.
+    QApplication::setActiveWindow(top->host);
+    for (HWND h : items) {
+        CONTROL* c = ControlOf(h);
+        if (!c || c->widget->focusPolicy() == Qt::NoFocus)
+            return false;
+        c->widget->setFocus(Qt::MouseFocusReason);
+    }
+    return true;
 }
 
 bool SetControlTextAsTyped(HWND hwnd, const std::string& text)

@@ -26,6 +26,9 @@ void SyncControlWidget(WND* w);
 void SyncControlWidgetsOf(WND* top);
 // Test helpers acting through the widgets.
 bool SetControlTextAsTyped(HWND hwnd, const std::string& text);
+// Gives Qt's focus to each control in turn, as clicks into them do, in the controls' active
+// window; the layer hears of it through its queue as from real clicks.
+bool FocusControlsAsClicked(const std::vector<HWND>& items);
 bool SelectComboAsUser(HWND hwnd, int index);
 bool DragSliderAsUser(HWND hwnd, int pos);
 bool PageSliderAsUser(HWND hwnd, int pages);

@@ -166,6 +166,16 @@ void DIALOG_SCRIPT::Key(int vk, MODIFIERS mods)
     Pump();
 }
 
+void DIALOG_SCRIPT::FocusInOneBatch(const std::vector<int>& ids)
+{
+    std::vector<HWND> items;
+    for (int id : ids)
+        items.push_back(Item(id));
+    if (!layer::FocusControlsAsClicked(items))
+        TestFailure("FocusInOneBatch: a control cannot take the focus");
+    Pump();
+}
+
 void DIALOG_SCRIPT::CloseBox()
 {
     layer_test::CloseBox(dialog_);

@@ -43,6 +43,9 @@ public:
     void MousePress(int id, int x, int y, int button = 1);
     void MouseRelease(int id, int x, int y, int button = 1);
     void Pump();  // delivers what is pending
+    // Clicks into each control in turn within one batch of events, as while the program was held
+    // up (kill -STOP): Qt's focus moves to each before the layer hears of any; then Pump.
+    void FocusInOneBatch(const std::vector<int>& ids);
 
 private:
     HWND dialog_;

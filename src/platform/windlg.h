@@ -43,6 +43,8 @@
 #define ES_LEFT 0x0000u
 #define ES_AUTOHSCROLL 0x0080u
 #define EN_CHANGE 0x0300
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
 
 // ---- Combo boxes ----
 #define CBS_DROPDOWN 0x0002u

@@ -7,6 +7,7 @@
 
 #include "platform/dialog_test_hooks.h"
 #include "platform/resources.h"
+#include "support/guarded_call.h"
 
 namespace {
 
@@ -58,11 +59,22 @@ const DIALOG_ITEM_RESOURCE OWN_ITEMS[] = {
     {WC_BUTTON, "OK", IDOK, 60, 10, 40, 14, VIS | WS_TABSTOP | BS_PUSHBUTTON, 0},
 };
 
+// Dialog 5: two time fields, as the parameter dialogs have them.
+const DIALOG_ITEM_RESOURCE FIELD_ITEMS[] = {
+    {WC_STATIC, "開始 [s]", 100, 7, 9, 40, 8, VIS | SS_LEFT, 0},
+    {WC_EDIT, "1.500", 101, 50, 7, 60, 12, VIS | WS_TABSTOP | ES_AUTOHSCROLL | WS_BORDER, 0},
+    {WC_STATIC, "長さ [s]", 102, 7, 25, 40, 8, VIS | SS_LEFT, 0},
+    {WC_EDIT, "2.25", 103, 50, 23, 60, 12, VIS | WS_TABSTOP | ES_AUTOHSCROLL | WS_BORDER, 0},
+    {WC_BUTTON, "OK", IDOK, 7, 42, 40, 14, VIS | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+    {WC_BUTTON, "ｷｬﾝｾﾙ", IDCANCEL, 60, 42, 40, 14, VIS | WS_TABSTOP | BS_PUSHBUTTON, 0},
+};
+
 const DIALOG_RESOURCE TEMPLATES[] = {
     {1, DIALOG_STYLE, 0, 0, 0, 206, 124, "WAVEﾌｧｲﾙ出力", 9, FACE, LAYOUT_ITEMS, std::size(LAYOUT_ITEMS)},
     {2, DIALOG_STYLE, 0, 0, 0, 206, 140, "部品", 9, FACE, CONTROL_ITEMS, std::size(CONTROL_ITEMS)},
     {3, DIALOG_STYLE, 0, 0, 0, 120, 50, "既定", 9, FACE, DEFAULT_ITEMS, std::size(DEFAULT_ITEMS)},
     {4, DIALOG_STYLE | WS_THICKFRAME | DS_CENTERMOUSE, 0, 0, 0, 110, 40, "枠", 9, FACE, OWN_ITEMS, std::size(OWN_ITEMS)},
+    {5, DIALOG_STYLE, 0, 0, 0, 120, 62, "選択", 9, FACE, FIELD_ITEMS, std::size(FIELD_ITEMS)},
 };
 
 struct EVENT {
@@ -365,6 +377,67 @@ TEST_F(DialogTest, EnterEscapeAndTheCloseBoxEndTheDialogAsExpected)
             EXPECT_EQ(EventsOf(WM_CLOSE).size(), 1u);
         }
     }
+}
+
+// The selection of an edit field as (start, end).
+std::pair<int, int> Selection(HWND edit)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {static_cast<int>(start), static_cast<int>(end)};
+}
+
+TEST_F(DialogTest, ADialogOpensOnItsFirstFieldAndTabSelectsTheFieldItEnters)
+{
+    std::vector<std::string> seen;
+    auto note = [&](DIALOG_SCRIPT& s) {
+        const HWND focus = GetFocus();
+        const int id = GetDlgCtrlID(focus);
+        const std::pair<int, int> sel = id == 101 || id == 103 ? Selection(focus) : std::make_pair(-1, -1);
+        seen.push_back(std::to_string(id) + " " + std::to_string(sel.first) + "-" + std::to_string(sel.second));
+        (void)s;
+    };
+    const INT_PTR result = Run(5, [&](DIALOG_SCRIPT& s) {
+        note(s);  // opened
+        s.Key(VK_TAB);
+        note(s);
+        s.Key(VK_TAB);
+        note(s);
+        s.Key(VK_TAB, layer_test::MODIFIERS{true, false, false});
+        note(s);
+        s.Key(VK_TAB, layer_test::MODIFIERS{true, false, false});
+        note(s);
+        s.Key(VK_TAB, layer_test::MODIFIERS{true, false, false});  // round to the last stop
+        note(s);
+        s.Key(VK_TAB);
+        note(s);
+        s.Key(VK_RETURN);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(seen, (std::vector<std::string>{"101 0-5", "103 0-4", "1 -1--1", "103 0-4", "101 0-5", "2 -1--1",
+                                              "101 0-5"}));
+}
+
+// Two clicks into two fields that arrive in one batch (the program busy, or held up): the focus
+// ends on the last field clicked and the dialog still answers. A guarded run: the fault this
+// catches is a loop that never returns.
+TEST_F(DialogTest, FocusGivenTwiceInOneBatchEndsOnTheLastAndTheDialogAnswers)
+{
+    const int status = RunGuarded(
+        [&] {
+            int focus_after = 0;
+            const INT_PTR result = Run(5, [&](DIALOG_SCRIPT& s) {
+                s.FocusInOneBatch({103, 101, 103});
+                focus_after = GetDlgCtrlID(GetFocus());
+                if (Selection(s.Item(103)) != std::make_pair(0, 0)) focus_after = -1;  // a click selects nothing
+                s.Key(VK_ESCAPE);
+            });
+            if (result != IDCANCEL) return 2;
+            return focus_after == 103 ? 0 : 3;
+        },
+        20);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(DialogTest, ComboTrackbarAndProgressAnswerTheirMessages)
