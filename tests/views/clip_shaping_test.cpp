@@ -2,10 +2,13 @@
 // one step that undoes to the tracks before it and redoes to the tracks after it.
 #include "output_fixture.h"
 
+#include <random>
+
 #include "app/edit_step.h"
 #include "app/settings_file.h"
 #include "model/clip_join.h"
 #include "model/conversions.h"
+#include "render/mix_fixture.h"
 #include "views/clip_edit.h"
 #include "views/view_geometry.h"
 
@@ -319,6 +322,45 @@ TEST_F(ClipShapingTest, AStraightUpDragKeepsTheTimesWhereASidewaysOneSnaps)
     output->RepaintTracks();
     DragThrough({{230, 120}, {230, 80}, {231, 50}});
     EXPECT_EQ(Clips(0).back().pos_ms, 4000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClipShapingTest, CutsAtThePointerRenderAsTheWholeAtEveryZoom)
+{
+    // A clip of a source whose every frame differs, cut at random places under the pointer with the
+    // popup's ﾃﾞｰﾀ 分割 at several zooms, renders at the source's rate as the whole did.
+    const int32_t s = fixture::AddSource(&g_track_data, dir.file("s.wav"), 1, 44100, 16, 441000,
+                                         [](int32_t i, int) { return (i * 7919) % 20000 - 10000; });
+    g_track_data.tracks[0].mute = 1;
+    g_track_data.tracks[1].mute = 1;
+    g_track_data.tracks[2].clips.clear();
+    Place(2, MakeClip(s, 1013, 777, 200000));  // 1013 .. 5548 ms
+    const CLIP_ENTRY whole = Clips(2)[0];
+    const std::string path = dir.file("out.wav");
+    ASSERT_TRUE(Mixdown(&g_track_data, path.c_str(), fixture::Format(1, 44100, 16), 6000, nullptr, 1));
+    const std::vector<uint8_t> expected = ReadFileBytes(path);
+    std::mt19937 random(25);
+    for (double zoom : {1.6, 0.4, 0.05, 0.0125}) {
+        SCOPED_TRACE(zoom);
+        g_track_data.tracks[2].clips = {whole};
+        output->View()->scale = zoom;
+        output->View()->left_ms = 1000;
+        output->UpdateLengthMs();
+        output->RepaintTracks();
+        const int lo = MsToX(1013, *output->View()) + 1;
+        const int hi = std::min<int>(MsToX(5548, *output->View()) - 1, Client().right - 1);
+        for (int k = 0; k < 4; ++k) {
+            layer_test::AnswerPopupMenu(0);
+            Click(lo + int(random() % uint32_t(hi - lo)), 195, 2);
+            Command(ID_CLIP_SPLIT);
+        }
+        EXPECT_GE(Clips(2).size(), 3u);
+        ASSERT_TRUE(Mixdown(&g_track_data, path.c_str(), fixture::Format(1, 44100, 16), 6000, nullptr, 1));
+        EXPECT_EQ(ReadFileBytes(path), expected);
+    }
 }
 
 }  // namespace
