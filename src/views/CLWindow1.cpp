@@ -582,6 +582,8 @@ void CLWindow1::DrawOutline(int64_t left, int64_t right, int top, bool on_track,
     // The picture erases the previous outline; off the tracks (on the ruler, below the last
     // track) no drop can happen, so no outline is left there.
     if (picture.dc) BitBlt(dc, 0, 0, client.right, client.bottom, picture.dc, 0, 0, SRCCOPY);
+    cursor_x_shown = -1;
+    DrawPlayCursorLine();
     if (on_track) {
         const int l = static_cast<int>(left);
         const int r = static_cast<int>(right);

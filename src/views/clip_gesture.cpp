@@ -216,6 +216,9 @@ void CLWindow1::DrawGesture()
     RECT client{};
     GetClientRect(window, &client);
     if (picture.dc) BitBlt(dc, 0, 0, client.right, client.bottom, picture.dc, 0, 0, SRCCOPY);
+    // The copy took the play cursor's line away with the last outline.
+    cursor_x_shown = -1;
+    DrawPlayCursorLine();
     HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     const CLIP_GESTURE& g = gesture;
     if (g.kind == GESTURE_KIND::CLIPS && g.on_track) {

@@ -364,3 +364,23 @@ TEST_F(ClipShapingTest, CutsAtThePointerRenderAsTheWholeAtEveryZoom)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClipShapingTest, ThePlayCursorsLineStaysInSightWhileClipsAreDragged)
+{
+    Click(231, 10);  // the cursor at 4200 ms, x 231
+    ASSERT_EQ(Px(231, 260), RGB(230, 30, 30));
+    layer_test::MousePress(Out(), 100, 50);
+    layer_test::MouseMove(Out(), 140, 60);
+    layer_test::Pump();
+    EXPECT_EQ(Px(231, 260), RGB(230, 30, 30));
+    layer_test::MouseMove(Out(), 150, 60);
+    layer_test::Pump();
+    EXPECT_EQ(Px(231, 260), RGB(230, 30, 30));
+    layer_test::MouseRelease(Out(), 150, 60);
+    layer_test::Pump();
+    EXPECT_EQ(Px(231, 260), RGB(230, 30, 30));
+}
+
+}  // namespace
