@@ -109,7 +109,7 @@ void CLMainWindow::AutosaveTick()
         EndBySignal();
         return;
     }
-    if (!recovery) return;
+    if (!recovery || !output || !input) return;
     if (!g_program.modified) {
         // Saved, or undone back to what was saved: nothing left to recover.
         if (recovery->HasCopy()) recovery->Remove();
@@ -124,7 +124,7 @@ void CLMainWindow::AutosaveTick()
         autosave.Written(false);
         return;
     }
-    autosave.Written(WriteRecoveryCopy());
+    autosave.Written(recovery->WriteBeside(g_track_data, *output->View(), *input->View(), g_program.project_path));
 }
 
 void CLMainWindow::EndBySignal()

@@ -496,6 +496,30 @@ bool WriteProject(const char* path, const TRACK_DATA_CLASS& model, const VIEW_SC
     }
 }
 
+bool EncodeProject(const TRACK_DATA_CLASS& model, const VIEW_SCALE& output_view, const VIEW_SCALE& input_view,
+                   std::vector<uint8_t>* bytes)
+{
+    if (!bytes) return false;
+    try {
+        ProjectEncoder encoder(model, output_view, input_view);
+        if (!encoder.Fits()) return false;
+        std::vector<uint8_t> all;
+        all.reserve(static_cast<size_t>(ProjectBytes(model)));
+        for (;;) {
+            const void* piece = nullptr;
+            size_t length = 0;
+            if (!encoder.Next(&piece, &length)) return false;
+            if (length == 0) break;
+            const uint8_t* from = static_cast<const uint8_t*>(piece);
+            all.insert(all.end(), from, from + length);
+        }
+        bytes->swap(all);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool ReadProject(const char* path, TRACK_DATA_CLASS* model, VIEW_SCALE* output_view,
                  VIEW_SCALE* input_view)
 {

@@ -19,6 +19,11 @@ constexpr int32_t CLIP_ENTRY_BYTES = 356;
 [[nodiscard]] bool WriteProject(const char* path, const TRACK_DATA_CLASS& model,
                                 const VIEW_SCALE& output_view, const VIEW_SCALE& input_view);
 
+// The bytes WriteProject would write, into *bytes (replaced): a copy of the project that can be
+// saved later, or elsewhere, while the model goes on changing. False as WriteProject is.
+[[nodiscard]] bool EncodeProject(const TRACK_DATA_CLASS& model, const VIEW_SCALE& output_view,
+                                 const VIEW_SCALE& input_view, std::vector<uint8_t>* bytes);
+
 // Reads a whole project into a fresh model and views, rebuilds the overviews with the live
 // model's overview settings, and only then replaces *model and the two views. False for a
 // missing path, a file that cannot be opened or is malformed: nothing is changed then.

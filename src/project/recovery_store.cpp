@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "model/file_save.h"
 #include "project/project_file.h"
@@ -72,6 +74,7 @@ RECOVERY_STORE::RECOVERY_STORE(std::string folder) : folder_(std::move(folder))
 
 RECOVERY_STORE::~RECOVERY_STORE()
 {
+    Wait();
     for (const auto& held : locks_) close(held.second);
 }
 
@@ -108,36 +111,73 @@ void RECOVERY_STORE::DeleteFiles(const std::string& id) const
     std::remove(PathOf(id, ".lock").c_str());
 }
 
+bool RECOVERY_STORE::Prepare()
+{
+    if (folder_.empty() || !MakeFolders(folder_.substr(0, folder_.size() - 1))) return false;
+    if (!own_id_.empty()) return true;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    for (int attempt = 0; attempt < 16 && own_id_.empty(); ++attempt) {
+        char id[64];
+        std::snprintf(id, sizeof id, "%ld-%llx-%d", static_cast<long>(getpid()),
+                      static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                      attempt);
+        const int fd = Lock(id, true);
+        if (fd < 0) continue;
+        own_id_ = id;
+        locks_[own_id_] = fd;
+    }
+    return !own_id_.empty();
+}
+
+bool RECOVERY_STORE::SaveCopy(const std::string& info_path, const std::string& info, const std::string& copy_path,
+                              const std::vector<uint8_t>& bytes)
+{
+    if (!SaveWholeFile(info_path, info.data(), info.size(), COPY_MODE)) return false;
+    if (!SaveWholeFile(copy_path, bytes.data(), bytes.size(), COPY_MODE)) return false;
+    // The user's unsaved work: for the user alone, as the folder is.
+    (void)chmod(copy_path.c_str(), COPY_MODE);
+    return true;
+}
+
 bool RECOVERY_STORE::Write(const TRACK_DATA_CLASS& model, const VIEW_SCALE& output_view,
                            const VIEW_SCALE& input_view, const std::string& original_path)
 {
-    if (folder_.empty() || !MakeFolders(folder_.substr(0, folder_.size() - 1))) return false;
-    if (own_id_.empty()) {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        for (int attempt = 0; attempt < 16 && own_id_.empty(); ++attempt) {
-            char id[64];
-            std::snprintf(id, sizeof id, "%ld-%llx-%d", static_cast<long>(getpid()),
-                          static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
-                          attempt);
-            const int fd = Lock(id, true);
-            if (fd < 0) continue;
-            own_id_ = id;
-            locks_[own_id_] = fd;
-        }
-        if (own_id_.empty()) return false;
-    }
-    const std::string info = std::string(INFO_HEADER) + original_path + "\n";
-    if (!SaveWholeFile(PathOf(own_id_, ".info"), info.data(), info.size(), COPY_MODE)) return false;
-    const std::string copy = PathOf(own_id_, ".sbp");
-    if (!WriteProject(copy.c_str(), model, output_view, input_view)) return false;
-    // The user's unsaved work: for the user alone, as the folder is.
-    (void)chmod(copy.c_str(), COPY_MODE);
+    Wait();
+    std::vector<uint8_t> bytes;
+    if (!Prepare() || !EncodeProject(model, output_view, input_view, &bytes)) return false;
+    if (!SaveCopy(PathOf(own_id_, ".info"), std::string(INFO_HEADER) + original_path + "\n", PathOf(own_id_, ".sbp"),
+                  bytes))
+        return false;
     has_copy_ = true;
     return true;
 }
 
+bool RECOVERY_STORE::WriteBeside(const TRACK_DATA_CLASS& model, const VIEW_SCALE& output_view,
+                                 const VIEW_SCALE& input_view, const std::string& original_path)
+{
+    Wait();
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!Prepare() || !EncodeProject(model, output_view, input_view, bytes.get())) return false;
+    const std::string info_path = PathOf(own_id_, ".info");
+    const std::string info = std::string(INFO_HEADER) + original_path + "\n";
+    const std::string copy_path = PathOf(own_id_, ".sbp");
+    try {
+        writer_ = std::thread([info_path, info, copy_path, bytes] { (void)SaveCopy(info_path, info, copy_path, *bytes); });
+    } catch (const std::system_error&) {
+        if (!SaveCopy(info_path, info, copy_path, *bytes)) return false;  // no thread to be had
+    }
+    has_copy_ = true;
+    return true;
+}
+
+void RECOVERY_STORE::Wait()
+{
+    if (writer_.joinable()) writer_.join();
+}
+
 void RECOVERY_STORE::Remove()
 {
+    Wait();
     if (own_id_.empty()) return;
     DeleteFiles(own_id_);
     Unlock(own_id_);
@@ -147,6 +187,7 @@ void RECOVERY_STORE::Remove()
 
 std::vector<RECOVERY_COPY> RECOVERY_STORE::TakeLeftovers()
 {
+    Wait();
     std::vector<std::pair<int64_t, RECOVERY_COPY>> found;
     DIR* dir = folder_.empty() ? nullptr : opendir(folder_.c_str());
     if (!dir) return {};
@@ -198,6 +239,7 @@ void RECOVERY_STORE::Discard(const std::string& id)
 
 void RECOVERY_STORE::Adopt(const std::string& id)
 {
+    Wait();
     if (id == own_id_ || !locks_.count(id)) return;
     Remove();
     own_id_ = id;

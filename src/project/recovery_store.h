@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/view_scale.h"
@@ -41,6 +42,13 @@ public:
     // written; a copy written before then stays as it was.
     bool Write(const TRACK_DATA_CLASS& model, const VIEW_SCALE& output_view, const VIEW_SCALE& input_view,
                const std::string& original_path);
+    // As Write, but only the copy into memory is made here: the files are written by a thread of
+    // their own, so that a large project's write (and its flush to disc) holds up nothing. False
+    // when the copy could not be begun. Every other operation waits for that write first.
+    bool WriteBeside(const TRACK_DATA_CLASS& model, const VIEW_SCALE& output_view, const VIEW_SCALE& input_view,
+                     const std::string& original_path);
+    // Waits for a write begun by WriteBeside.
+    void Wait();
     // This program has a copy on disk.
     bool HasCopy() const { return has_copy_; }
     // Deletes this program's copy and its lock; the next Write starts a new one.
@@ -62,10 +70,16 @@ private:
     // Opens and locks "<id>.lock" without waiting; -1 when another program holds it.
     int Lock(const std::string& id, bool create_new) const;
     void DeleteFiles(const std::string& id) const;
+    // The folder, the id and its lock, made on first use; false when they cannot be.
+    bool Prepare();
+    // Writes the two files of this program's copy.
+    static bool SaveCopy(const std::string& info_path, const std::string& info, const std::string& copy_path,
+                         const std::vector<uint8_t>& bytes);
     void Unlock(const std::string& id);
 
     std::string folder_;
     std::string own_id_;
     bool has_copy_ = false;
     std::map<std::string, int> locks_;  // id -> locked descriptor
+    std::thread writer_;
 };

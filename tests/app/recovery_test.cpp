@@ -1,6 +1,7 @@
 // Autosave and recovery in the running program: when the copy is written and removed, what a
 // later start offers, and the end signals.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -84,18 +85,33 @@ protected:
         for (const RECOVERY_COPY& copy : probe.TakeLeftovers()) files.push_back(copy.project_file);
         return files;
     }
-    // The copy of the running program: the only .sbp file in the folder.
+    // The copy of the running program (named after the only lock in the folder, which is made
+    // before the copy is written beside the window), once it is there; empty when there is none.
     std::string OwnCopy() const
     {
         std::string found;
         if (DIR* d = opendir(RecoveryFolder().c_str())) {
             while (const dirent* e = readdir(d)) {
                 const std::string name = e->d_name;
-                if (name.size() > 4 && name.substr(name.size() - 4) == ".sbp") found = RecoveryFolder() + name;
+                if (name.size() > 5 && name.substr(name.size() - 5) == ".lock")
+                    found = RecoveryFolder() + name.substr(0, name.size() - 5) + ".sbp";
             }
             closedir(d);
         }
+        for (int i = 0; !found.empty() && access(found.c_str(), F_OK) != 0 && i < 5000; ++i) usleep(1000);
         return found;
+    }
+    // The copy is written beside the window: its bytes, once they are those expected (or after
+    // a generous wait).
+    static std::vector<uint8_t> CopyOnceWritten(const std::string& copy, const std::vector<uint8_t>& expected)
+    {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 5000; ++i) {
+            bytes = ReadFileBytes(copy);
+            if (bytes == expected) break;
+            usleep(1000);
+        }
+        return bytes;
     }
     std::vector<uint8_t> ProjectNow(const std::string& name)
     {
@@ -124,7 +140,7 @@ TEST_F(RecoveryTest, AModifiedProjectIsCopiedThirtySecondsAfterItsLastChangeAndA
     Seconds(2);
     const std::string copy = OwnCopy();
     ASSERT_NE(copy, "");
-    EXPECT_EQ(ReadFileBytes(copy), ProjectNow("now.sbp"));
+    EXPECT_EQ(CopyOnceWritten(copy, ProjectNow("now.sbp")), ProjectNow("now.sbp"));
     EXPECT_TRUE(CopyFiles().empty()) << "a running program's copy is nobody else's";
 
     // Edits that go on are copied every 30 s.
@@ -132,7 +148,8 @@ TEST_F(RecoveryTest, AModifiedProjectIsCopiedThirtySecondsAfterItsLastChangeAndA
         Edit(0.25 + i * 0.01);
         Seconds(10);
     }
-    EXPECT_EQ(ReadFileBytes(copy), ProjectNow("later.sbp")) << "copied at the latest 30 s after the first edit";
+    EXPECT_EQ(CopyOnceWritten(copy, ProjectNow("later.sbp")), ProjectNow("later.sbp"))
+        << "copied at the latest 30 s after the first edit";
 
     layer_test::AnswerFileChooser(dir.file("saved.sbp"));
     SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE_AS, 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "model/track_data.h"
 #include "model/view_scale.h"
@@ -137,6 +138,25 @@ TEST_F(RecoveryStoreTest, TakenCopiesAreDiscardedOrAdoptedNewestFirst)
     EXPECT_FALSE(Exists(copies[0].project_file));
     RECOVERY_STORE later(folder);
     EXPECT_TRUE(later.TakeLeftovers().empty());
+}
+
+TEST_F(RecoveryStoreTest, ACopyWrittenBesideHoldsTheProjectAsItWasWhenBegun)
+{
+    auto store = std::make_unique<RECOVERY_STORE>(folder);
+    const std::vector<uint8_t> expected = ProjectBytes();
+    ASSERT_TRUE(store->WriteBeside(model, view, view, "/b.sbp"));
+    model.master_volume[0] = 0.75;  // the project goes on changing meanwhile
+    store->Wait();
+    EXPECT_TRUE(store->HasCopy());
+    store.reset();
+    RECOVERY_STORE other(folder);
+    const std::vector<RECOVERY_COPY> copies = other.TakeLeftovers();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].original_path, "/b.sbp");
+    EXPECT_EQ(ReadFileBytes(copies[0].project_file), expected);
+    struct stat info;
+    ASSERT_EQ(stat(copies[0].project_file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(RecoveryStoreTest, AFolderThatCannotBeMadeWritesNothing)
