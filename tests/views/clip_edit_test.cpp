@@ -135,7 +135,7 @@ TEST_F(ClipEditTest, ACutRendersAsTheWholeAtTheSourcesRate)
         TRACK_DATA_CLASS m;
         const int32_t frames = int32_t(rate) * 6;
         const int32_t s = fixture::AddSource(&m, dir.file("r" + std::to_string(rate) + ".wav"), 1, rate, 16, frames,
-                                             [](int32_t i, int) { return (i * 7919) % 20000 - 10000; });
+                                             [](int32_t i, int) { return int((int64_t(i) * 7919) % 20000) - 10000; });
         m.tracks.resize(4);
         for (int trial = 0; trial < 12; ++trial) {
             SCOPED_TRACE("rate " + std::to_string(rate) + " trial " + std::to_string(trial));
