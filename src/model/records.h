@@ -2,11 +2,14 @@
 // The project's records. Their fields and widths are those of the project file; the file is
 // written field by field (project/), so the in-memory containers may differ from the layout.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/clip_list.h"
 #include "wave/pcm_format.h"
+
+class PEAK_SUMMARY;
 
 constexpr int32_t CURVE_MAX_POINTS = 20;
 constexpr int32_t CURVE_SCALE = 500;     // envelope positions run 0 .. 500 along the clip
@@ -55,4 +58,7 @@ struct WAVE_ENTRY {
     // Names the bytes in overview, new each time they are read (NextOverviewSerial), so that a
     // painter may keep what it worked out from them; 0: not named, nothing may be kept. Not saved.
     uint64_t overview_serial = 0;
+    // The source's peak summary, when it has been built or read from the disk cache; shared by
+    // the copies of the slot the edit history keeps. Not saved.
+    std::shared_ptr<const PEAK_SUMMARY> peaks;
 };
