@@ -6,7 +6,9 @@
 //   output_repaint_bench [--runs K]
 //
 // Two views are timed: the default zoom (0.05 px/ms, a few clips per row visible) and the whole
-// project shown at once (every clip visible, the most waveform points).
+// project shown at once (every clip visible, the most waveform points). Then all again with every
+// source's peak summary in (each column drawn from its frames' extremes) and a fade-out envelope
+// on every clip, whose lines are drawn too.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 
 #include "app/program_globals.h"
 #include "model/conversions.h"
+#include "model/peak_summary.h"
 #include "model/view_scale.h"
 #include "platform/resources.h"
 #include "platform/test_hooks.h"
@@ -72,6 +75,23 @@ WAVE_ENTRY TenMinuteSource(int index)
     }
     source.overview_serial = NextOverviewSerial();  // as a read overview has
     return source;
+}
+
+// The source's peak summary from frames of the same two sweeps.
+std::shared_ptr<const PEAK_SUMMARY> TenMinutePeaks(const WAVE_ENTRY& source, int index)
+{
+    PEAK_BUILDER builder(source.format, source.frame_count);
+    std::vector<int16_t> frames(2 * 65536);
+    for (int64_t first = 0; first < source.frame_count; first += 65536) {
+        const int64_t n = std::min<int64_t>(65536, source.frame_count - first);
+        for (int64_t f = 0; f < n; ++f) {
+            const double t = static_cast<double>(first + f) / source.overview_step / 400.0;
+            frames[2 * f] = static_cast<int16_t>(30000.0 * std::sin(2 * PI * t * (1 + index)));
+            frames[2 * f + 1] = static_cast<int16_t>(20000.0 * std::sin(2 * PI * t * 0.3));
+        }
+        builder.Add(reinterpret_cast<const uint8_t*>(frames.data()), n);
+    }
+    return builder.Finish();
 }
 
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -155,6 +175,8 @@ int main(int argc, char** argv)
                    {"1 ten-minute clip", 1, true},
                    {"20 ten-minute clips", 20, true},
                    {"50 ten-minute clips", 50, true}};
+    bool fades = false;
+    auto run_layouts = [&] {
     double show_all_50 = 0.0;
     for (const LAYOUT& layout : layouts) {
         const uint32_t source_frames = RATE * SOURCE_SECONDS;
@@ -169,6 +191,13 @@ int main(int argc, char** argv)
                 clip.length = clip_frames;
                 clip.pos_ms = (clip_ms + 1) * c + 1;
                 g_track_data.AddClip(t, &clip);
+                if (fades) {
+                    for (VOLUME_CURVE& curve : g_track_data.tracks[t].clips.back().curve) {
+                        curve.count = 2;
+                        curve.points[0] = {0, 100};
+                        curve.points[1] = {500, 0};
+                    }
+                }
             }
         }
         g_track_data.sel_track = 3;
@@ -186,7 +215,17 @@ int main(int argc, char** argv)
         const double best = TimeRepaints("  whole project shown", *output, runs);
         if (layout.whole && layout.clips == 50) show_all_50 = best;
     }
-    std::printf("show-all repaint of %d x 50 ten-minute clips: %.2f ms (goal: at most 16 ms)\n", TRACKS, show_all_50);
+    return show_all_50;
+    };
+    const double plain = run_layouts();
+    std::printf("With every source's peak summary and a fade-out on every clip:\n");
+    for (int t = 0; t < TRACKS; ++t)
+        g_track_data.sources[t].peaks = TenMinutePeaks(g_track_data.sources[t], t);
+    fades = true;
+    const double peaks = run_layouts();
+    std::printf("show-all repaint of %d x 50 ten-minute clips: %.2f ms from overviews, %.2f ms from peak summaries "
+                "with envelopes (goal: at most 16 ms)\n",
+                TRACKS, plain, peaks);
 
     output.reset();
     DestroyWindow(frame);

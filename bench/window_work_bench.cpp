@@ -3,6 +3,8 @@
 //    so their bytes come from the page cache): the time until the window answers again, and
 //    the time until every overview is in; beside it, the same open with the overviews read on
 //    the spot, as the window did before it read them beside itself;
+//  - the same open again once every source's peak summary is in the disk cache: the time until
+//    every waveform is in (overview and summary from the cache, no source read);
 //  - continuous copy of one clip 10^3, 10^4 and 10^5 times, through the popup command and its
 //    dialog as a user gives it, the step for undo included.
 //
@@ -69,21 +71,22 @@ bool WriteHourSource(const std::string& path, int index)
     return ::close(fd) == 0 && ok;
 }
 
-void PumpUntilOverviewsIn()
-{
-    for (;;) {
-        layer_test::Pump();
-        if (!g_overview_loader || !g_overview_loader->Busy()) break;
-        g_overview_loader->WaitIdle();
-    }
-    layer_test::Pump();
-}
-
-bool AllOverviewsIn()
+bool AllOverviewsIn(bool with_peaks = false)
 {
     for (const WAVE_ENTRY& s : g_track_data.sources)
-        if (!s.path.empty() && s.overview.empty()) return false;
+        if (!s.path.empty() && (s.overview.empty() || (with_peaks && !s.peaks))) return false;
     return true;
+}
+
+// Polled, not waited for: waiting for the loader to be idle would wait for the peak reads too.
+void PumpUntilOverviewsIn(bool with_peaks = false)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!AllOverviewsIn(with_peaks) && Ms(start) < 600000.0) {
+        layer_test::Pump();
+        usleep(200);
+    }
+    layer_test::Pump();
 }
 
 void RightClick(HWND hwnd, int x, int y, UINT answer)
@@ -105,6 +108,8 @@ int main(int argc, char** argv)
     char folder[] = "/tmp/sonabind-window-bench-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     const std::string dir = folder;
+    // Peak summaries go to a cache folder of the run's own.
+    setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
     layer_test::EnterTestMode();
     const std::string program = dir + "/sonabind";
     layer_test::SetProgramPath(program);
@@ -158,6 +163,34 @@ int main(int argc, char** argv)
     std::printf("  the window answers after    %8.1f ms (goal: at most 200 ms)\n", answer_best);
     std::printf("  every overview in after     %8.1f ms\n", all_in_best);
     std::printf("  read on the spot, held for  %8.1f ms\n", on_spot_best);
+
+    // The summaries are built beside the window once the overviews are in, and stored.
+    {
+        g_program.modified = false;
+        const auto start = std::chrono::steady_clock::now();
+        main_window.OpenProjectFile(project_path);
+        PumpUntilOverviewsIn(true);
+        std::printf("  every peak summary built and stored after %8.1f ms%s\n", Ms(start),
+                    AllOverviewsIn(true) ? "" : " (not all came in)");
+    }
+    double cached_answer_best = 1e9, cached_in_best = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        g_program.modified = false;
+        const auto start = std::chrono::steady_clock::now();
+        main_window.OpenProjectFile(project_path);
+        layer_test::Pump();
+        const double answered = Ms(start);
+        PumpUntilOverviewsIn(true);
+        main_window.Output()->RepaintTracks();
+        const double all_in = Ms(start);
+        if (!AllOverviewsIn(true)) std::printf("  (not every waveform came in)\n");
+        cached_answer_best = std::min(cached_answer_best, answered);
+        cached_in_best = std::min(cached_in_best, all_in);
+    }
+    std::printf("Open again with every peak summary cached (best of %d):\n", runs);
+    std::printf("  the window answers after    %8.1f ms\n", cached_answer_best);
+    std::printf("  every waveform in after     %8.1f ms (%.1f ms after the window answers; goal: at most 100)\n",
+                cached_in_best, cached_in_best - cached_answer_best);
 
     // Continuous copy of a clip of 4444 frames (100.8 ms, so the offered interval of 0.11 s
     // leaves room for every copy) at the default zoom (0.05 px/ms: x 21 .. 26).

@@ -14,6 +14,7 @@
 #include "app/app_recent.h"
 #include "app/edit_step.h"
 #include "app/program_globals.h"
+#include "model/peak_cache.h"
 #include "model/view_scale.h"
 #include "project/project_file.h"
 #include "project/recovery_store.h"
@@ -119,6 +120,8 @@ CLMainWindow::CLMainWindow(HWND frame)
     overviews = std::make_unique<OVERVIEW_LOADER>(OVERVIEW_READERS, g_overview_read);
     const HWND self = window;
     overviews->SetNotify([self] { PostMessageA(self, MSG_OVERVIEWS_READY, 0, 0); });
+    // True waveforms: each source's peak summary, kept on disk for the next time.
+    overviews->SetPeaks(std::make_shared<PEAK_CACHE>(DefaultPeakCacheFolder()), true);
     g_overview_loader = overviews.get();
     g_track_data.defer_overviews = true;
     output = new CLWindow1(window);

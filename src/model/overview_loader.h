@@ -13,6 +13,7 @@
 #include <vector>
 
 class TRACK_DATA_CLASS;
+class PEAK_CACHE;
 
 class OVERVIEW_LOADER {
 public:
@@ -31,6 +32,13 @@ public:
 
     void SetNotify(std::function<void()> notify);
 
+    // Peak summaries (off until set): with build on, each overview read is followed, once no
+    // overview waits, by a full read of its source that builds the slot's peak summary, on at most
+    // all readers but one; with a cache, an overview read first looks for the source's stored
+    // summary (and the overview stored with it, which then spares the read), and built summaries
+    // are stored. Peak reads do not count in the batch and are dropped by Clear() as reads are.
+    void SetPeaks(std::shared_ptr<const PEAK_CACHE> cache, bool build);
+
     // Queues a read for every slot that waits for its overview (a path, a size above 0 and no
     // bytes) and is not already being read as it now stands. Returns how many were queued.
     int32_t RequestMissing(const TRACK_DATA_CLASS& model);
@@ -47,7 +55,8 @@ public:
     // Reads of the current batch are queued or under way (dropped reads do not count).
     bool Busy() const;
 
-    // Waits until nothing is queued or under way, dropped reads included (tests, benchmarks).
+    // Waits until nothing is queued or under way, dropped reads and peak reads included (tests,
+    // benchmarks).
     void WaitIdle();
 
     struct SHARED;

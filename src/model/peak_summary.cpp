@@ -16,28 +16,57 @@ constexpr int LANES = 16;
 // Frames read from the source at a time.
 constexpr int64_t READ_FRAMES = 65536;
 
+// Eight samples side by side, for the vector units (the compiler's vector extension, so that the
+// code stays plain C++ on any target it has one for).
+typedef int16_t SAMPLES8 __attribute__((vector_size(16)));
+
+SAMPLES8 Load8(const int16_t* s)
+{
+    SAMPLES8 v;
+    std::memcpy(&v, s, sizeof v);
+    return v;
+}
+
 // Folds n interleaved samples of `channels` channels (n a multiple of channels) into lo and hi
 // per channel. The lanes keep the channels apart because LANES is a multiple of the channel count.
 void FoldSamples(const int16_t* s, int64_t n, int channels, int16_t* lo, int16_t* hi)
 {
     int64_t i = 0;
     if (n >= LANES) {
-        int16_t lane_lo[LANES];
-        int16_t lane_hi[LANES];
-        for (int j = 0; j < LANES; ++j) {
-            lane_lo[j] = NO_MIN;
-            lane_hi[j] = NO_MAX;
+        SAMPLES8 lo0 = Load8(s), lo1 = Load8(s + 8);
+        SAMPLES8 hi0 = lo0, hi1 = lo1;
+        for (i = LANES; i + LANES <= n; i += LANES) {
+            const SAMPLES8 a = Load8(s + i);
+            const SAMPLES8 b = Load8(s + i + 8);
+            lo0 = a < lo0 ? a : lo0;
+            lo1 = b < lo1 ? b : lo1;
+            hi0 = a > hi0 ? a : hi0;
+            hi1 = b > hi1 ? b : hi1;
         }
-        for (; i + LANES <= n; i += LANES) {
-            for (int j = 0; j < LANES; ++j) {
-                lane_lo[j] = std::min(lane_lo[j], s[i + j]);
-                lane_hi[j] = std::max(lane_hi[j], s[i + j]);
-            }
+        // Down to one lane per channel: halves folded onto each other, as far as the channels
+        // stay apart (a stereo pair's lanes alternate).
+        SAMPLES8 l = lo0 < lo1 ? lo0 : lo1;
+        SAMPLES8 h = hi0 > hi1 ? hi0 : hi1;
+        const SAMPLES8 by4 = {4, 5, 6, 7, 0, 1, 2, 3};
+        const SAMPLES8 by2 = {2, 3, 0, 1, 6, 7, 4, 5};
+        const SAMPLES8 by1 = {1, 0, 3, 2, 5, 4, 7, 6};
+        SAMPLES8 t = __builtin_shuffle(l, by4);
+        l = t < l ? t : l;
+        t = __builtin_shuffle(h, by4);
+        h = t > h ? t : h;
+        t = __builtin_shuffle(l, by2);
+        l = t < l ? t : l;
+        t = __builtin_shuffle(h, by2);
+        h = t > h ? t : h;
+        if (channels == 1) {
+            t = __builtin_shuffle(l, by1);
+            l = t < l ? t : l;
+            t = __builtin_shuffle(h, by1);
+            h = t > h ? t : h;
         }
-        for (int j = 0; j < LANES; ++j) {
-            const int c = j % channels;
-            lo[c] = std::min(lo[c], lane_lo[j]);
-            hi[c] = std::max(hi[c], lane_hi[j]);
+        for (int c = 0; c < channels; ++c) {
+            lo[c] = std::min<int16_t>(lo[c], l[c]);
+            hi[c] = std::max<int16_t>(hi[c], h[c]);
         }
     }
     for (; i < n; ++i) {
@@ -201,7 +230,7 @@ std::shared_ptr<PEAK_SUMMARY> PEAK_BUILDER::Finish()
     return summary_;
 }
 
-std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(SOURCE_READER* reader, const std::atomic<bool>* cancel)
+std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(SOURCE_READER* reader, const std::function<bool()>& cancelled)
 {
     if (!reader) return nullptr;
     const PCM_FORMAT format = reader->format();
@@ -213,7 +242,7 @@ std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(SOURCE_READER* reader, const std:
     std::vector<int16_t> buffer(static_cast<size_t>((READ_FRAMES * frame_bytes + 1) / 2));
     uint8_t* bytes = reinterpret_cast<uint8_t*>(buffer.data());
     for (int64_t first = 0; first < frames; first += READ_FRAMES) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return nullptr;
+        if (cancelled && cancelled()) return nullptr;
         const int64_t count = std::min(READ_FRAMES, frames - first);
         if (!reader->Read(first, count, bytes)) return nullptr;
         builder.Add(bytes, count);
@@ -221,9 +250,9 @@ std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(SOURCE_READER* reader, const std:
     return builder.Finish();
 }
 
-std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(const char* path, const std::atomic<bool>* cancel)
+std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(const char* path, const std::function<bool()>& cancelled)
 {
     if (!path) return nullptr;
     std::unique_ptr<SOURCE_READER> reader = OpenSourceReader(path);
-    return BuildPeakSummary(reader.get(), cancel);
+    return BuildPeakSummary(reader.get(), cancelled);
 }

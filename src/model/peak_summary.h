@@ -5,7 +5,7 @@
 // the frames it covers at any zoom, in a handful of look-ups. Built once per source on the
 // overview workers (or taken from the disk cache), kept beside the overview, never stored in the
 // project.
-#include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -91,7 +91,10 @@ private:
 };
 
 // Reads the whole source through the reader and builds its summary. Null when the reader fails,
-// the format has no frames (no channels, a width of no bytes), or *cancel turns true meanwhile.
-std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(SOURCE_READER* reader, const std::atomic<bool>* cancel = nullptr);
+// the format has no frames (no channels, a width of no bytes), or cancelled(), asked between
+// reads, answers true.
+std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(SOURCE_READER* reader,
+                                               const std::function<bool()>& cancelled = nullptr);
 // Opens path as a source and builds its summary; null when it cannot be opened or read.
-std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(const char* path, const std::atomic<bool>* cancel = nullptr);
+std::shared_ptr<PEAK_SUMMARY> BuildPeakSummary(const char* path,
+                                               const std::function<bool()>& cancelled = nullptr);

@@ -161,20 +161,20 @@ bool VisibleClip(const VIEW_SCALE& view, int32_t row, int32_t j, int y0, int64_t
 
 // The clip's envelope lines and name over its waveform, anchored at its own start as the waveform
 // is.
-void DrawClipOverlay(HDC dc, HFONT font, const VIEW_SCALE& view, const TRACK_ENTRY& track, int32_t j,
-                     const PCM_FORMAT& format, const RECT& rect, const CLIP_LOOK& look)
+void DrawClipOverlay(HDC dc, HFONT font, CLIP_NAME_PICTURES* names, const VIEW_SCALE& view, const TRACK_ENTRY& track,
+                     int32_t j, const PCM_FORMAT& format, const RECT& rect, const CLIP_LOOK& look)
 {
     const CLIP_ENTRY& clip = track.clips[j];
     const double start_x =
         std::floor((static_cast<double>(clip.pos_ms) - static_cast<double>(view.left_ms)) * view.scale + LEFT_MARGIN);
     const double width = static_cast<double>(SamplesToMs(clip.length, format.sample_rate)) * view.scale;
-    DrawClipName(dc, font, g_track_data.sources[clip.source].path, rect, look);
+    names->Draw(dc, font, g_track_data.sources[clip.source].path, rect, look);
     DrawClipEnvelopes(dc, clip, format.channels, track.swap != 0, start_x, width, rect, look.line);
 }
 
 // The data area of a track row, y0 .. y0 + 70: the track colour where no clip lies, then the
 // clips in list order, each filled, its waveform drawn, and outlined or marked as selected.
-void DrawTrackRow(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int32_t row, int y0,
+void DrawTrackRow(HDC dc, const PAINT_TOOLS& tools, CLIP_NAME_PICTURES* names, const VIEW_SCALE& view, int32_t row, int y0,
                   const RECT& client, const std::vector<bool>& selected_clips)
 {
     const int64_t t1 = view.scale > 0.0 ? TruncToInt32(static_cast<double>(view.left_ms) +
@@ -212,7 +212,7 @@ void DrawTrackRow(HDC dc, const PAINT_TOOLS& tools, const VIEW_SCALE& view, int3
         if (!VisibleClip(view, row, j, y0, t1, client, &rect, &format)) continue;
         FillRect(dc, &rect, back);
         DrawClipWave(dc, g_track_data, row, j, &view, &client, &format, rect.left, rect.right, look.wave);
-        DrawClipOverlay(dc, tools.font, view, track, j, format, rect, look);
+        DrawClipOverlay(dc, tools.font, names, view, track, j, format, rect, look);
 
         const bool selected = size_t(j) < selected_clips.size() && selected_clips[size_t(j)];
         if (selected) {
@@ -382,7 +382,7 @@ void CLWindow1::RepaintTracks()
         const std::vector<std::vector<bool>> selected = g_clip_set.Mask(g_track_data);
         for (int y0 = RULER_HEIGHT; y0 < client.bottom; y0 += ROW_HEIGHT, ++row) {
             if (row >= 0 && row < g_track_data.track_count())
-                DrawTrackRow(dc, tools, view, static_cast<int32_t>(row), y0, client, selected[size_t(row)]);
+                DrawTrackRow(dc, tools, &clip_names, view, static_cast<int32_t>(row), y0, client, selected[size_t(row)]);
             DrawRowFrame(dc, tools, row, y0, client.right);
         }
         SelectObject(dc, old_pen);

@@ -11,6 +11,7 @@
 #include "platform/windows.h"
 #include "ui/CLWnd.h"
 #include "views/clip_gesture.h"
+#include "views/clip_overlay.h"
 #include "views/drag_record.h"
 #include "views/header_help.h"
 #include "views/play_cursor.h"
@@ -151,6 +152,7 @@ private:
 
     OFF_SCREEN_PICTURE picture;
     HEADER_HELP header_help;
+    CLIP_NAME_PICTURES clip_names;
     int wheel_rest[2] = {0, 0};  // the turn short of a notch, vertical and sideways
     bool active = false;
     HWND input_window = nullptr;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "model/envelope.h"
 #include "ui/ui_helpers.h"
@@ -92,6 +95,14 @@ void DrawClipEnvelopes(HDC dc, const CLIP_ENTRY& clip, int channels, bool swap, 
         if (!brush) brush = CreateSolidBrush(colour);
         int previous = 0;
         bool first = true;
+        // A level held over neighbouring columns is one fill.
+        int run_left = 0;
+        int run_y = 0;
+        auto flush = [&](int right) {
+            if (right <= run_left) return;
+            const RECT cells{run_left, run_y, right, run_y + 1};
+            FillRect(dc, &cells, brush);
+        };
         for (int x = rect.left + 1; x < rect.right; ++x) {
             // The envelope step of the frames under the column's middle, as the mixdown steps it.
             const double along = (static_cast<double>(x) + 0.5 - start_x) / width;
@@ -99,49 +110,94 @@ void DrawClipEnvelopes(HDC dc, const CLIP_ENTRY& clip, int channels, bool swap, 
             int32_t level = 100;
             if (!CurveLevel(curve, step, &level)) level = 100;
             const int y = EnvelopeY(level, channel, swap, rect.top);
+            if (!first && y == previous) continue;
+            if (!first) flush(x);
             // Joined to the previous column, so a steep change stays one unbroken line.
-            const int from = first ? y : std::min(previous, y);
-            const int to = first ? y : std::max(previous, y);
-            const RECT cells{x, from, x + 1, to + 1};
-            FillRect(dc, &cells, brush);
+            if (!first && (y > previous + 1 || y < previous - 1)) {
+                const RECT cells{x, std::min(previous, y) + 1, x + 1, std::max(previous, y)};
+                FillRect(dc, &cells, brush);
+            }
+            run_left = x;
+            run_y = y;
             previous = y;
             first = false;
         }
+        if (!first) flush(rect.right);
     }
     if (brush) DeleteObject(brush);
 }
 
-std::string FitText(HDC dc, const std::string& text, int max_width)
+namespace {
+
+// The width of every character-boundary prefix of a name in the DC's font.
+std::vector<std::pair<size_t, int>> PrefixWidths(HDC dc, const std::string& name)
 {
-    std::string fitted = text;
-    while (!fitted.empty()) {
+    std::vector<std::pair<size_t, int>> widths;
+    for (size_t end = 1; end <= name.size(); ++end) {
+        if (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) continue;
         SIZE extent{};
-        if (!GetTextExtentPoint32A(dc, fitted.c_str(), static_cast<int>(fitted.size()), &extent)) return std::string();
-        if (extent.cx <= max_width) return fitted;
-        // Drop the last character whole: its continuation bytes, then its lead byte.
-        size_t end = fitted.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(fitted[end]) & 0xC0) == 0x80) --end;
-        fitted.resize(end);
+        if (!GetTextExtentPoint32A(dc, name.c_str(), static_cast<int>(end), &extent)) break;
+        widths.push_back({end, static_cast<int>(extent.cx)});
     }
-    return fitted;
+    return widths;
 }
 
-void DrawClipName(HDC dc, HFONT font, const std::string& path, const RECT& rect, const CLIP_LOOK& look)
+}  // namespace
+
+CLIP_NAME_PICTURES::~CLIP_NAME_PICTURES() { Release(); }
+
+void CLIP_NAME_PICTURES::Release()
+{
+    for (auto& kept : pictures_) {
+        PICTURE& p = kept.second;
+        SelectObject(p.dc, p.replaced);
+        DeleteObject(p.bitmap);
+        DeleteDC(p.dc);
+    }
+    pictures_.clear();
+}
+
+void CLIP_NAME_PICTURES::Draw(HDC dc, HFONT font, const std::string& path, const RECT& rect, const CLIP_LOOK& look)
 {
     if (!dc || rect.right - rect.left < CLIP_NAME_MIN_WIDTH) return;
     std::string name = path;
     StripDirectory(&name);
     if (name.empty()) return;
-    HGDIOBJ old_font = SelectObject(dc, font);
-    const std::string shown = FitText(dc, name, rect.right - rect.left - 4);
-    if (!shown.empty()) {
-        const COLORREF old_text = SetTextColor(dc, look.wave);
-        const COLORREF old_back = SetBkColor(dc, look.back);
-        const int old_mode = SetBkMode(dc, OPAQUE);
-        TextOutA(dc, rect.left + 2, rect.top + CLIP_NAME_TOP, shown.c_str(), static_cast<int>(shown.size()));
-        SetBkMode(dc, old_mode);
-        SetBkColor(dc, old_back);
-        SetTextColor(dc, old_text);
+    const KEY key{name, look.wave, look.back};
+    auto found = pictures_.find(key);
+    if (found == pictures_.end()) {
+        if (pictures_.size() >= CLIP_NAME_PICTURE_LIMIT) Release();
+        PICTURE p;
+        HGDIOBJ old_font = SelectObject(dc, font);
+        p.prefixes = PrefixWidths(dc, name);
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        SelectObject(dc, old_font);
+        p.width = p.prefixes.empty() ? 0 : p.prefixes.back().second;
+        p.height = static_cast<int>(metrics.tmHeight);
+        if (p.width <= 0 || p.height <= 0) return;
+        p.dc = CreateCompatibleDC(dc);
+        p.bitmap = CreateCompatibleBitmap(dc, p.width, p.height);
+        if (!p.dc || !p.bitmap) {
+            if (p.bitmap) DeleteObject(p.bitmap);
+            if (p.dc) DeleteDC(p.dc);
+            return;
+        }
+        p.replaced = SelectObject(p.dc, p.bitmap);
+        HGDIOBJ replaced_font = SelectObject(p.dc, font);
+        SetTextColor(p.dc, look.wave);
+        SetBkColor(p.dc, look.back);
+        SetBkMode(p.dc, OPAQUE);
+        TextOutA(p.dc, 0, 0, name.c_str(), static_cast<int>(name.size()));
+        SelectObject(p.dc, replaced_font);
+        found = pictures_.emplace(key, p).first;
     }
-    SelectObject(dc, old_font);
+    // The name cut after the last whole character that fits, as the text drawn that long.
+    const PICTURE& p = found->second;
+    int width = 0;
+    for (const auto& prefix : p.prefixes) {
+        if (prefix.second > rect.right - rect.left - 4) break;
+        width = prefix.second;
+    }
+    if (width > 0) BitBlt(dc, rect.left + 2, rect.top + CLIP_NAME_TOP, width, p.height, p.dc, 0, 0, SRCCOPY);
 }

@@ -3,7 +3,11 @@
 // will be heard: each channel's envelope as a line across its band, the dimmed look of a clip on a
 // muted track, and the source's file name at its left, between the channels' waveform bands.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "model/records.h"
 #include "platform/windows.h"
@@ -47,12 +51,35 @@ int EnvelopeY(int32_t level, int channel, bool swap, int y0);
 void DrawClipEnvelopes(HDC dc, const CLIP_ENTRY& clip, int channels, bool swap, double start_x, double width,
                        const RECT& rect, COLORREF colour);
 
-// The file name (path without its directories) in `font` at the clip's left, between the two
-// waveform bands, on its fill
-// colour, cut at a character boundary to what fits inside the rectangle; nothing for a clip
-// narrower than CLIP_NAME_MIN_WIDTH or an empty name.
-void DrawClipName(HDC dc, HFONT font, const std::string& path, const RECT& rect, const CLIP_LOOK& look);
+// The narrowest clip names kept as pictures before all are let go.
+constexpr size_t CLIP_NAME_PICTURE_LIMIT = 512;
 
-// The part of text, cut at a UTF-8 character boundary, that measures at most max_width in the
-// DC's font.
-std::string FitText(HDC dc, const std::string& text, int max_width);
+// Clips' file names, each drawn once into a picture of its own and copied from there, since a
+// show-all view of many clips would otherwise draw the same few texts hundreds of times a repaint.
+// The owner (the output pane) releases them.
+class CLIP_NAME_PICTURES {
+public:
+    CLIP_NAME_PICTURES() = default;
+    CLIP_NAME_PICTURES(const CLIP_NAME_PICTURES&) = delete;
+    CLIP_NAME_PICTURES& operator=(const CLIP_NAME_PICTURES&) = delete;
+    ~CLIP_NAME_PICTURES();
+
+    // The file name (path without its directories) in `font` at the clip's left, y0 + 30
+    // (between the waveform bands), in the waveform colour on the fill colour, cut after the
+    // last whole character that fits inside the rectangle; nothing for a clip narrower than
+    // CLIP_NAME_MIN_WIDTH or an empty name. The pixels are those of the text drawn there.
+    void Draw(HDC dc, HFONT font, const std::string& path, const RECT& rect, const CLIP_LOOK& look);
+    void Release();
+
+private:
+    struct PICTURE {
+        HDC dc = nullptr;
+        HBITMAP bitmap = nullptr;
+        HGDIOBJ replaced = nullptr;
+        int width = 0;
+        int height = 0;
+        std::vector<std::pair<size_t, int>> prefixes;  // bytes and width of each whole-character prefix
+    };
+    using KEY = std::tuple<std::string, COLORREF, COLORREF>;
+    std::map<KEY, PICTURE> pictures_;
+};

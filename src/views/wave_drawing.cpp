@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/conversions.h"
+#include "model/peak_summary.h"
 #include "model/track_data.h"
 #include "views/dialog_numbers.h"
 #include "ui/ui_helpers.h"
@@ -186,6 +187,73 @@ const COLUMN_MASKS* MasksFor(const WAVE_ENTRY& slot, int bits, int channels, boo
     return kept.front().masks.get();
 }
 
+// Zoomed out past a frame per column, a source with a peak summary is drawn column by column from
+// the extremes of the frames each column covers; closer in, frame by frame from its overview.
+bool DrawsPeaks(const WAVE_ENTRY& slot, int64_t rate, double scale)
+{
+    return slot.peaks && rate > 0 && static_cast<double>(rate) / 1000.0 / scale > 1.0;
+}
+
+// Columns drawn from a peak summary: for each channel a run from the lowest to the highest sample
+// of the column's frames, in its band (channel 0 in the upper one unless swapped). Neighbouring
+// columns of the same run are filled as one rectangle: a steady tone is one fill a clip.
+class PEAK_COLUMNS {
+public:
+    PEAK_COLUMNS(HDC dc, COLORREF colour, const PEAK_SUMMARY& peaks, int top, bool swap)
+        : dc_(dc), brush_(CreateSolidBrush(colour)), peaks_(peaks), top_(top), swap_(swap)
+    {
+    }
+    PEAK_COLUMNS(const PEAK_COLUMNS&) = delete;
+    PEAK_COLUMNS& operator=(const PEAK_COLUMNS&) = delete;
+    ~PEAK_COLUMNS()
+    {
+        for (int c = 0; c < 2; ++c) Flush(c);
+        DeleteObject(brush_);
+    }
+
+    void Column(int x, int64_t first, int64_t end)
+    {
+        const AMPLITUDE_TABLES& amplitudes = Amplitudes();
+        for (int32_t c = 0; c < std::min(peaks_.channels(), 2); ++c) {
+            PEAK_PAIR p;
+            if (!peaks_.Range(c, first, end, &p)) continue;
+            const int low = amplitudes.sixteen[static_cast<uint16_t>(p.min)];
+            const int high = amplitudes.sixteen[static_cast<uint16_t>(p.max)];
+            RUN& run = runs_[c];
+            if (run.right == x && run.low == low && run.high == high) {
+                ++run.right;
+                continue;
+            }
+            Flush(c);
+            run = RUN{x, x + 1, low, high};
+        }
+    }
+
+private:
+    struct RUN {
+        int left = 0;
+        int right = 0;  // empty while left == right
+        int low = 0;
+        int high = 0;
+    };
+    void Flush(int c)
+    {
+        const RUN& run = runs_[c];
+        if (run.left == run.right) return;
+        const int centre = top_ + ((c == 0) != swap_ ? UPPER_BAND_CENTRE : LOWER_BAND_CENTRE);
+        const RECT cells{run.left, centre + run.low, run.right, centre + run.high + 1};
+        FillRect(dc_, &cells, brush_);
+        runs_[c] = RUN{};
+    }
+
+    HDC dc_;
+    HBRUSH brush_;
+    const PEAK_SUMMARY& peaks_;
+    int top_;
+    bool swap_;
+    RUN runs_[2];
+};
+
 }  // namespace
 
 int SampleAmplitude(const uint8_t* sample, int bits_per_sample)
@@ -219,11 +287,23 @@ void DrawSourceWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t source, const
     const int top = RowTop(source, *view);
     if (rect->bottom < top || static_cast<int64_t>(top) + ROW_HEIGHT < rect->top) return;
 
+    const AMPLITUDE_TABLES& amplitudes = Amplitudes();
+    if (DrawsPeaks(slot, rate, view->scale)) {
+        PEAK_COLUMNS columns(dc, colour, *slot.peaks, top, false);
+        const int64_t frames = std::min<int64_t>(slot.frame_count, slot.peaks->frames());
+        for (int x = LEFT_MARGIN + 1; x < rect->right; ++x) {
+            const int64_t first = std::max<int64_t>(XToSample(x, *view, rate), 0);
+            if (first >= frames) break;
+            const int64_t end = std::max<int64_t>(XToSample(x + 1, *view, rate), first + 1);
+            columns.Column(x, first, std::min(end, frames));
+        }
+        return;
+    }
+
     const int bits = slot.format.bits_per_sample;
     const bool is_float = slot.format.format_tag == WAVE_FORMAT_IEEE_FLOAT;
     const int channels = slot.format.channels;
     const int64_t frame_bytes = static_cast<int64_t>(bits / 8) * channels;
-    const AMPLITUDE_TABLES& amplitudes = Amplitudes();
     POINT_SETTER points(dc, top, colour);
     const int64_t first = slot.overview_step >= 1 ? FrameAtOrBefore(s0, slot.overview_step) : 0;
     WalkOverview(slot, frame_bytes, first, s1, [&](int64_t m, const uint8_t* frame) {
@@ -276,6 +356,23 @@ void DrawClipWave(HDC dc, const TRACK_DATA_CLASS& model, int32_t track, int32_t 
     auto frame_x = [&](int64_t k) {
         return std::trunc(static_cast<double>(SamplesToMs(k * step, rate)) * scale + start_x);
     };
+
+    if (DrawsPeaks(slot, rate, scale)) {
+        PEAK_COLUMNS columns(dc, colour, *slot.peaks, top, swap);
+        const int64_t clip_end = std::min<int64_t>(s1, slot.peaks->frames());
+        const double frames_per_ms = static_cast<double>(rate) / 1000.0;
+        // Frame of the clip under client x: the clip's own start plus the time from its left edge.
+        auto frame_at = [&](int64_t x) {
+            return s0 + static_cast<int64_t>(std::floor((static_cast<double>(x) - start_x) / scale * frames_per_ms));
+        };
+        for (int64_t x = std::max<int64_t>(x_from + 1, static_cast<int64_t>(start_x)); x < x_to; ++x) {
+            const int64_t first = std::max(frame_at(x), s0);
+            if (first >= clip_end) break;
+            const int64_t end = std::min(std::max(frame_at(x + 1), first + 1), clip_end);
+            columns.Column(static_cast<int>(x), first, end);
+        }
+        return;
+    }
 
     // Only the visible part is walked: the first frame right of x_from is found by bisection.
     const int64_t first = FrameAtOrBefore(s0, step);

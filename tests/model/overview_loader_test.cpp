@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/peak_cache.h"
 #include "model/track_data.h"
 #include "support/guarded_call.h"
 #include "support/stalled_disk.h"
@@ -162,3 +163,61 @@ TEST(OverviewLoader, TheEndDoesNotWaitForAReadThatNeverEnds)
 }
 
 }  // namespace
+
+// Peak summaries follow the overviews; a second open of the same sources takes both from the
+// disk cache without reading a source.
+TEST(OverviewLoader, PeakSummariesFollowAndComeBackFromTheDiskCacheWithoutASourceRead)
+{
+    TempDir dir;
+    const std::string path = WriteWav(dir, "take.wav", 2, 16, 300000);
+    const auto cache = std::make_shared<PEAK_CACHE>(dir.file("cache"));
+    {
+        TRACK_DATA_CLASS model;
+        model.defer_overviews = true;
+        ASSERT_TRUE(model.AppendSource(path.c_str()));
+        OVERVIEW_LOADER loader(2);
+        loader.SetPeaks(cache, true);
+        loader.RequestMissing(model);
+        loader.WaitIdle();
+        loader.Install(&model);
+        ASSERT_FALSE(model.sources[0].overview.empty());
+        ASSERT_NE(model.sources[0].peaks, nullptr);
+        EXPECT_EQ(model.sources[0].peaks->frames(), 300000);
+        // The summary holds the file's extremes.
+        PEAK_PAIR whole;
+        ASSERT_TRUE(model.sources[0].peaks->Range(0, 0, 300000, &whole));
+        EXPECT_EQ(whole.min, -30000);
+    }
+    std::vector<uint8_t> first_overview;
+    {
+        TRACK_DATA_CLASS on_spot;
+        ASSERT_TRUE(on_spot.AppendSource(path.c_str()));
+        first_overview = on_spot.sources[0].overview;
+    }
+    int reads = 0;
+    TRACK_DATA_CLASS model;
+    model.defer_overviews = true;
+    ASSERT_TRUE(model.AppendSource(path.c_str()));
+    OVERVIEW_LOADER loader(2, [&reads](const char*, int32_t, int32_t, uint8_t*, int32_t, int32_t) {
+        ++reads;
+        return false;
+    });
+    loader.SetPeaks(cache, true);
+    loader.RequestMissing(model);
+    loader.WaitIdle();
+    loader.Install(&model);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(model.sources[0].overview, first_overview);
+    ASSERT_NE(model.sources[0].peaks, nullptr);
+
+    // Without a cache nor building, no summary comes (the loader's old ways).
+    TRACK_DATA_CLASS plain;
+    plain.defer_overviews = true;
+    ASSERT_TRUE(plain.AppendSource(path.c_str()));
+    OVERVIEW_LOADER old_ways(1);
+    old_ways.RequestMissing(plain);
+    old_ways.WaitIdle();
+    old_ways.Install(&plain);
+    EXPECT_FALSE(plain.sources[0].overview.empty());
+    EXPECT_EQ(plain.sources[0].peaks, nullptr);
+}
