@@ -231,6 +231,7 @@ int main(int argc, char** argv)
     EndProgram(&run);
     for (int i = 0; i < SOURCES; ++i) std::remove((dir + "/hour" + std::to_string(i) + ".wav").c_str());
     std::remove(project_path.c_str());
+    if (std::system(("rm -rf '" + dir + "/cache'").c_str()) != 0) std::printf("(the cache folder stays)\n");
     std::remove((program + ".ini").c_str());
     std::remove((dir + "/QtProject.conf").c_str());
     rmdir(folder);
