@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -30,6 +31,13 @@
 #include "ui/message_loop.h"
 #include "views/CLWindow1.h"
 #include "views/CLWindow2.h"
+
+// The program keeps peak summaries under XDG_CACHE_HOME: here the build's own folder, never the
+// user's.
+inline const bool g_cache_home_set = [] {
+    setenv("XDG_CACHE_HOME", SONABIND_TEST_CACHE_HOME, 1);
+    return true;
+}();
 
 class ProgramTest : public ::testing::Test {
 public:
