@@ -126,7 +126,8 @@ void CLWindow1::DrawPlayCursorLine()
 
 void CLWindow1::ShowPlayCursor(bool follow)
 {
-    if (follow && view.scale > 0.0 && !drag.dragging && !thumb_held && !ruler_pressed) {
+    if (follow && view.scale > 0.0 && !drag.dragging && gesture.kind == GESTURE_KIND::NONE && !thumb_held &&
+        !ruler_pressed) {
         RECT client{};
         GetClientRect(window, &client);
         const int64_t ms = play_cursor.LineMs();

@@ -175,10 +175,19 @@ TEST_F(PlayTest, TheViewPagesOnWhenTheSoundLeavesItAndANewProjectStopsThePlay)
     const int32_t visible_ms = client.right - 21;
     ASSERT_LT(visible_ms, 3500);
     SetFocus(Frame());
+    // Not while a clip is being dragged: the view stays until the release.
+    HWND pane = Output().Window();
     Command(ID_PLAY_HOME);
     Command(ID_PLAY_TOGGLE);
+    layer_test::MousePress(pane, 300, 60);
+    layer_test::MouseMove(pane, 320, 62);
+    layer_test::Pump();
     Tick(visible_ms + 200);
     EXPECT_TRUE(IsPlaying());
+    EXPECT_EQ(Output().View()->left_ms, 0);
+    layer_test::MouseRelease(pane, 320, 62);
+    layer_test::Pump();
+    Tick(50);
     EXPECT_GT(Output().View()->left_ms, 0);
     EXPECT_LE(Output().View()->left_ms, Cursor());
 
