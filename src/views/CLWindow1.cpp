@@ -286,8 +286,10 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEMOVE: {
         const LRESULT result = CLWnd::WndProc(message, wParam, lParam);
-        ReportPosition(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        // Over a header button its help stands in the status bar; a position text would repaint
+        // the bar over it.
         header_help.Move(g_track_data, view, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (header_help.Shown() == HEADER_BUTTON::NONE) ReportPosition(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (gesture.kind != GESTURE_KIND::NONE)
             FollowGesture(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         else if (drag.dragging)
@@ -493,7 +495,8 @@ void CLWindow1::RefreshPosition()
 {
     POINT point{};
     if (!PointerInClient(window, &point)) return;
-    ReportPosition(point.x, point.y);
+    header_help.Move(g_track_data, view, point.x, point.y);
+    if (header_help.Shown() == HEADER_BUTTON::NONE) ReportPosition(point.x, point.y);
 }
 
 bool CLWindow1::ToggleHeaderButton(int x, int y)

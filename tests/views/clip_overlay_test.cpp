@@ -137,9 +137,15 @@ TEST_F(ClipOverlay, HeaderButtonsHaveTipsAndStatusHelp)
     layer_test::MouseMove(Out(), 10, 151);  // within the same button: painted once
     layer_test::Pump();
     EXPECT_EQ(FrameLog().menu_selects.size(), shown);
+    // No position text meanwhile: it would repaint the bar over the help.
+    const size_t texts = FrameLog().status_texts.size();
+    layer_test::MouseMove(Out(), 9, 152);
+    layer_test::Pump();
+    EXPECT_EQ(FrameLog().status_texts.size(), texts);
     layer_test::MouseMove(Out(), 200, 150);  // off the buttons: the bar is restored
     layer_test::Pump();
     EXPECT_EQ(FrameLog().menu_selects.back(), MAKEWPARAM(0, 0x0800));
+    EXPECT_EQ(FrameLog().status_texts.size(), texts + 1);
 }
 
 TEST_F(ClipOverlay, PositionTextFollowsAZoomUnderARestingPointer)
