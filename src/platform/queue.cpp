@@ -141,6 +141,11 @@ bool RetrieveNext(MSG* out)
     auto& q = Q();
     if (ApplicationReady() && !T().on)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Qt deletes what deleteLater() gave it only from an event loop of its own, which the layer
+    // never runs: the hosts and controls of destroyed windows (every closed dialog) would
+    // stay until the end. Nothing of theirs is on the stack here, between two messages.
+    if (ApplicationReady())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TakeForeignPosts();
     RunLoopPolls();
     RunNotifications();

@@ -80,6 +80,9 @@ bool SavePng(HWND hwnd, const std::string& path);
 HCURSOR CurrentCursor();
 std::vector<HCURSOR> CursorHistory();
 int BeepCount();
+// Qt windows of top-level windows that exist, also those of destroyed windows waiting for their
+// deferred deletion.
+int LiveHosts();
 std::vector<UINT> BeepTypes();
 
 struct LOGGED_MESSAGE {

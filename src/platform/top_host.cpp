@@ -1,5 +1,7 @@
 #include "platform/top_host.h"
 
+#include "platform/test_hooks.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -21,10 +23,17 @@ namespace {
 
 constexpr int FRAME_SETTLE_MS = 300;
 
+int g_live_hosts = 0;
+
 }  // namespace
+
+namespace layer_test {
+int LiveHosts() { return g_live_hosts; }
+}  // namespace layer_test
 
 TOP_HOST::TOP_HOST(WND* w) : QWidget(nullptr), w_(w)
 {
+    ++g_live_hosts;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
@@ -36,7 +45,7 @@ TOP_HOST::TOP_HOST(WND* w) : QWidget(nullptr), w_(w)
     setWindowTitle(QString::fromUtf8(w->text.c_str()));
 }
 
-TOP_HOST::~TOP_HOST() = default;
+TOP_HOST::~TOP_HOST() { --g_live_hosts; }
 
 void TOP_HOST::SyncGeometry()
 {

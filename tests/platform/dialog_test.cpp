@@ -440,6 +440,19 @@ TEST_F(DialogTest, FocusGivenTwiceInOneBatchEndsOnTheLastAndTheDialogAnswers)
     EXPECT_EQ(status, 0);
 }
 
+// A closed dialog's Qt window goes with it: memory after many dialogs stays flat.
+TEST_F(DialogTest, ClosedDialogsLeaveNoQtWindowBehind)
+{
+    layer_test::Pump();
+    const int before = layer_test::LiveHosts();
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(Run(5, [](DIALOG_SCRIPT& s) { s.Key(VK_ESCAPE); }), IDCANCEL);
+        EXPECT_EQ(Run(2, [](DIALOG_SCRIPT& s) { s.Click(IDOK); }), IDOK);
+    }
+    layer_test::Pump();
+    EXPECT_EQ(layer_test::LiveHosts(), before);
+}
+
 TEST_F(DialogTest, ComboTrackbarAndProgressAnswerTheirMessages)
 {
     Run(2, [&](DIALOG_SCRIPT& s) {
