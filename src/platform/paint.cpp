@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dc_target.h"
+#include "platform/test_hooks.h"
 #include "platform/top_host.h"
 #include "platform/window_internal.h"
 
@@ -308,12 +309,13 @@ void ResizeSurface(WND* w)
     const int old_h = w->surface.isNull() ? 0 : w->surface.height();
     const uint32_t face = PixelOfColor(SysColor(COLOR_BTNFACE));
     QImage& store = w->surface_store;
-    if (store.isNull() || store.width() < w->w || store.height() < w->h) {
-        // A quarter more than asked, so the next steps of a resize fit.
-        const int cap_w = std::max(w->w, std::min(w->w + w->w / 4 + 32, 32767));
-        const int cap_h = std::max(w->h, std::min(w->h + w->h / 4 + 32, 32767));
-        QImage next(std::max(cap_w, store.isNull() ? 0 : store.width()), std::max(cap_h, store.isNull() ? 0 : store.height()),
-                    QImage::Format_RGB32);
+    // The room: a quarter more than asked, so the next steps of a resize fit; given back once the
+    // window is far smaller than it, in either direction, so that memory follows what is shown.
+    auto room = [](int size) { return std::max(size, std::min(size + size / 4 + 32, 32767)); };
+    auto too_roomy = [](int have, int size) { return have > size + size / 2 + 64; };
+    if (store.isNull() || store.width() < w->w || store.height() < w->h || too_roomy(store.width(), w->w) ||
+        too_roomy(store.height(), w->h)) {
+        QImage next(room(w->w), room(w->h), QImage::Format_RGB32);
         if (next.isNull()) {
             w->surface = QImage();
             return;
@@ -624,3 +626,13 @@ HDC GetWindowDC(HWND hwnd)
 }
 
 int ReleaseDC(HWND, HDC dc) { return DestroyTargetDC(dc) ? 1 : 0; }
+
+namespace layer_test {
+
+int64_t SurfaceRoomBytes(HWND hwnd)
+{
+    layer::WND* w = layer::FromHandle(hwnd);
+    return w && !w->surface_store.isNull() ? static_cast<int64_t>(w->surface_store.sizeInBytes()) : 0;
+}
+
+}  // namespace layer_test

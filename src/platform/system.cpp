@@ -209,6 +209,21 @@ HMONITOR MonitorHandle(size_t index) { return reinterpret_cast<HMONITOR>(static_
 
 }  // namespace
 
+SIZE layer::DesktopExtent()
+{
+    const std::vector<SCREEN> screens = Screens();
+    if (screens.empty())
+        return SIZE{1024, 768};
+    RECT box = screens.front().whole;
+    for (const SCREEN& s : screens) {
+        box.left = std::min(box.left, s.whole.left);
+        box.top = std::min(box.top, s.whole.top);
+        box.right = std::max(box.right, s.whole.right);
+        box.bottom = std::max(box.bottom, s.whole.bottom);
+    }
+    return SIZE{std::max<LONG>(box.right - box.left, 1), std::max<LONG>(box.bottom - box.top, 1)};
+}
+
 BOOL EnumDisplayMonitors(HDC hdc, const RECT* clip, MONITORENUMPROC proc, LPARAM data)
 {
     if (hdc || clip || !proc)

@@ -83,6 +83,8 @@ int BeepCount();
 // Qt windows of top-level windows that exist, also those of destroyed windows waiting for their
 // deferred deletion.
 int LiveHosts();
+// Bytes of the image room that backs hwnd's surface (0 when none).
+int64_t SurfaceRoomBytes(HWND hwnd);
 std::vector<UINT> BeepTypes();
 
 struct LOGGED_MESSAGE {

@@ -125,6 +125,13 @@ void ApplyGeometry(WND* w, int x, int y, int width, int height, bool redraw)
     y = BoundPosition(y);
     width = BoundSize(width);
     height = BoundSize(height);
+    if (!w->parent) {
+        // Each top-level window is backed by an image of its size: one larger than the screens
+        // would cost memory for pixels nobody can see (32767 x 32767 is 4 GB).
+        const SIZE extent = DesktopExtent();
+        width = std::min<int>(width, extent.cx);
+        height = std::min<int>(height, extent.cy);
+    }
     bool moved = x != w->x || y != w->y;
     bool sized = width != w->w || height != w->h;
     if (!moved && !sized)

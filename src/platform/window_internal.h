@@ -92,6 +92,10 @@ POINT WindowScreenOrigin(const WND* w);
 POINT ClientScreenOrigin(const WND* w);
 bool IsShowing(const WND* w);  // visible, and so are all its ancestors
 
+// The size of the box around every screen: no top-level window grows beyond it, as on the
+// desktop a window cannot be sized past its screens.
+SIZE DesktopExtent();
+
 // Painting: the surface follows the window size; non-client parts are redrawn by the layer.
 void ResizeSurface(WND* w);
 void DrawNonClient(WND* w);

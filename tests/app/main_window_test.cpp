@@ -89,6 +89,7 @@ TEST_F(MainWindowTest, PanesShareTheHeightByTheDivider)
 
 TEST_F(MainWindowTest, DividerDraggedToTheTopStopsAtTheMarginAndReadsBackAsOne)
 {
+    layer_test::SetScreens({RECT{0, 0, 1600, 1600}});  // room for a frame 1300 pixels high
     Start();
     SetMainHeight(1300);
     HWND main = Main().Window();

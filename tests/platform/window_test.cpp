@@ -55,6 +55,43 @@ protected:
     }
 };
 
+// The image behind a window follows what it shows: room for the next steps of a resize, memory
+// given back when it shrinks, and never more than the screens can show.
+TEST_F(WindowTest, TheBackingImageFollowsTheWindowAndTheScreens)
+{
+    layer_test::SetScreens({RECT{0, 0, 8000, 8000}});
+    HWND top = Top();
+    ShowWindow(top, SW_SHOWNORMAL);
+    auto room_for = [](int64_t w, int64_t h) { return (w + w / 4 + 32) * (h + h / 4 + 32) * 4; };
+    const struct {
+        int w, h;
+        int64_t most;  // bytes
+    } steps[] = {
+        {3840, 2160, room_for(3840, 2160)},  // 4K landscape
+        {2160, 3840, room_for(2160, 3840)},  // then portrait: not 3840 x 3840 of room
+        {3900, 2200, room_for(3840, 2160) * 2},
+        {300, 200, room_for(300, 200)},      // shrunk: the memory goes back
+        {7680, 60, room_for(7680, 60)},
+        {60, 7680, room_for(60, 7680)},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+        MoveWindow(top, 0, 0, s.w, s.h, TRUE);
+        layer_test::Pump();
+        EXPECT_GE(layer_test::SurfaceRoomBytes(top), int64_t{s.w} * s.h * 4);
+        EXPECT_LE(layer_test::SurfaceRoomBytes(top), s.most);
+    }
+    // No larger than the screens.
+    layer_test::SetScreens({RECT{0, 0, 1024, 768}});
+    MoveWindow(top, 0, 0, 32767, 32767, TRUE);
+    layer_test::Pump();
+    RECT r{};
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.right - r.left, 1024);
+    EXPECT_EQ(r.bottom - r.top, 768);
+    EXPECT_LE(layer_test::SurfaceRoomBytes(top), room_for(1024, 768));
+}
+
 TEST_F(WindowTest, ChildCreationSendsCreateThenSizeThenMoveBeforeReturning)
 {
     HWND top = Top();
