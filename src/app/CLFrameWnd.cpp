@@ -15,6 +15,7 @@
 #include "platform/winbase.h"
 #include "resources/resource_ids.h"
 #include "ui/message_loop.h"
+#include "ui/ui_helpers.h"
 #include "views/CLWindow2.h"
 
 namespace {
@@ -122,8 +123,17 @@ LRESULT CLFrameWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         result = CLWnd::WndProc(message, wParam, lParam);
         break;
     case WM_USER:
-        if (status_bar) status_bar->SetStatusText(reinterpret_cast<const char*>(lParam));
+        if (status_bar && wParam == STATUS_TEXT_REASON)
+            status_bar->ShowReason(reinterpret_cast<const char*>(lParam));
+        else if (status_bar)
+            status_bar->SetStatusText(reinterpret_cast<const char*>(lParam));
         result = 0;
+        break;
+    case WM_TIMER:
+        if (status_bar && wParam == CLStatusWindow::REASON_TIMER_ID)
+            status_bar->ReasonHoldEnded();
+        else
+            result = CLWnd::WndProc(message, wParam, lParam);
         break;
     default:
         result = CLWnd::WndProc(message, wParam, lParam);

@@ -30,11 +30,44 @@ LRESULT CLStatusWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CLCtrl::WndProc(message, wParam, lParam);
 }
 
-void CLStatusWindow::SetStatusText(const char* text)
+void CLStatusWindow::PutText(const char* text)
 {
     if (!window)
         return;
     SendMessageA(window, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+}
+
+void CLStatusWindow::SetStatusText(const char* text)
+{
+    if (holding_reason) {
+        // A reason read at a glance would be gone with the next pixel of pointer movement.
+        waiting_text = text ? text : "";
+        text_waiting = true;
+        return;
+    }
+    PutText(text);
+}
+
+void CLStatusWindow::ShowReason(const char* text)
+{
+    if (!window)
+        return;
+    PutText(text);
+    holding_reason = true;
+    text_waiting = false;
+    SetTimer(parent, REASON_TIMER_ID, REASON_HOLD_MS, nullptr);
+}
+
+void CLStatusWindow::ReasonHoldEnded()
+{
+    KillTimer(parent, REASON_TIMER_ID);
+    if (!holding_reason)
+        return;
+    holding_reason = false;
+    if (text_waiting) {
+        text_waiting = false;
+        PutText(waiting_text.c_str());
+    }
 }
 
 void CLStatusWindow::ShowMenuHelp(WPARAM wParam, LPARAM)

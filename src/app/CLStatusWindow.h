@@ -4,6 +4,7 @@
 // highlighted, that command's help text is painted over the whole bar; closing the menu or leaving
 // the button brings back the text last set. The control is not subclassed.
 #include <cstdint>
+#include <string>
 
 #include "platform/windows.h"
 #include "ui/CLCtrl.h"
@@ -25,6 +26,13 @@ public:
     // Sets the text of the first part (a null text is empty); the bar repaints it. The text stays
     // the one restored after a help text.
     void SetStatusText(const char* text);
+    // Shows the reason of a refused action and holds it REASON_HOLD_MS: texts set meanwhile wait,
+    // the last of them shown when the hold ends (ReasonHoldEnded, on the parent's timer
+    // REASON_TIMER_ID). A new reason replaces the one held at once.
+    void ShowReason(const char* text);
+    void ReasonHoldEnded();
+    static constexpr UINT REASON_HOLD_MS = 4000;
+    static constexpr UINT_PTR REASON_TIMER_ID = 0x5229;
     // The wParam and lParam of a WM_MENUSELECT that reached the frame. A flags word (high word of
     // wParam) holding a bitmap item, a submenu, the system menu or a separator (and so the closing
     // notice 0xFFFF, and the toolbar's restore request) restores the bar. Anything else paints the
@@ -41,6 +49,11 @@ public:
 private:
     void PaintHelp(const char* text);
 
+    void PutText(const char* text);
+
     int32_t part_count = 1;
     bool help_shown = false;
+    bool holding_reason = false;
+    bool text_waiting = false;
+    std::string waiting_text;
 };

@@ -287,5 +287,5 @@ void Refuse(const std::string& reason)
     MessageBeep(MB_SIMPLE_BEEP);
     // The frame's WM_USER takes a text for the status bar whatever the wParam.
     if (HWND frame = FrameWindow())
-        SendMessageA(frame, WM_USER, 0, reinterpret_cast<LPARAM>(reason.c_str()));
+        SendMessageA(frame, WM_USER, STATUS_TEXT_REASON, reinterpret_cast<LPARAM>(reason.c_str()));
 }

@@ -66,7 +66,11 @@ void StripDirectory(std::string* path);
 // coordinates. False, leaving the rectangle as it was, for a missing window or rectangle.
 bool ScreenToClientRect(HWND window, RECT* rect);
 
+// The wParam of the frame's WM_USER for a refusal's reason: the status bar holds it for a while
+// before other texts (the pointer's position, counters) take the bar again.
+constexpr WPARAM STATUS_TEXT_REASON = 3;
+
 // A refused action, heard and read: the simple beep, and the reason in the frame's status bar,
-// where it stays until a menu's help or the pointer's time text takes the bar. Only the beep when
-// there is no frame.
+// where it stays at least four seconds (or until the next reason; a menu's help shows over it).
+// Only the beep when there is no frame.
 void Refuse(const std::string& reason);

@@ -5,6 +5,7 @@
 #include "app/CLToolbar.h"
 #include "platform/toolbar.h"
 #include "program_fixture.h"
+#include "ui/ui_helpers.h"
 
 namespace {
 
@@ -341,3 +342,50 @@ TEST_F(FrameWindowTest, FilesDroppedOnTheFrameGoToTheInputWindow)
     g_program.modified = false;
     CloseAndEnd();
 }
+
+namespace {
+
+// A refusal's reason is read, not flashed: the pointer's position text and the overview counter
+// wait for it four seconds, and a new reason replaces it at once.
+TEST_F(FrameWindowTest, ARefusalsReasonStaysFourSecondsOverPointerTexts)
+{
+    Start();
+    const std::string reason = "ほかのﾃﾞｰﾀと重なるため置けません";
+    layer_test::MouseMove(Output().Window(), 100, 40);
+    layer_test::Pump();
+    Refuse(reason);
+    EXPECT_EQ(layer_test::StatusText(), reason);
+    layer_test::MouseMove(Output().Window(), 103, 40);  // the 3 px that used to replace it
+    layer_test::Pump();
+    SendMessageA(Frame(), WM_USER, 0, reinterpret_cast<LPARAM>("波形を読み込み中 1/2"));
+    layer_test::MouseMove(Output().Window(), 140, 40);
+    layer_test::Pump();
+    EXPECT_EQ(layer_test::StatusText(), reason);
+    layer_test::Advance(3990);
+    layer_test::Pump();
+    EXPECT_EQ(layer_test::StatusText(), reason);
+    layer_test::Advance(20);
+    layer_test::Pump();
+    // Then the last text that waited.
+    const std::string after = layer_test::StatusText();
+    EXPECT_NE(after, reason);
+    EXPECT_FALSE(after.empty());
+    layer_test::MouseMove(Output().Window(), 141, 40);
+    layer_test::Pump();
+    EXPECT_NE(layer_test::StatusText(), reason);
+
+    Refuse("first");
+    layer_test::Advance(2000);
+    Refuse("second");
+    EXPECT_EQ(layer_test::StatusText(), "second");
+    layer_test::Advance(2500);
+    layer_test::Pump();
+    SendMessageA(Frame(), WM_USER, 0, reinterpret_cast<LPARAM>("later"));
+    EXPECT_EQ(layer_test::StatusText(), "second") << "the second reason is held from its own start";
+    layer_test::Advance(1600);
+    layer_test::Pump();
+    EXPECT_EQ(layer_test::StatusText(), "later");
+    CloseAndEnd();
+}
+
+}  // namespace
