@@ -1,5 +1,5 @@
 // Edits at 10^5 clips through the real output pane, on Qt's offscreen platform: the times of a
-// click on a clip that changes nothing, a click that changes the clips' order, deleting a clip
+// click on a clip and of one on another (a click only selects), deleting a clip
 // with the Delete key, dragging a clip to another track, and undoing, each from the press (key,
 // command) until the window has taken it, repaint and undo step included. Beside each time, how
 // many track clip lists were copied for it. Two arrangements: the clips over the 256 default tracks,
@@ -134,13 +134,13 @@ int main(int argc, char** argv)
             main_window.RefreshPanes();
             layer_test::Pump();
 
-            // The earliest clip of row 0 is the last of its list.
+            // A click only selects: none of these changes the clips.
             Measure(&quiet, [&] {
                 layer_test::MousePress(out, clip_x(0), row_y(0));
                 layer_test::MouseRelease(out, clip_x(0), row_y(0));
                 layer_test::Pump();
             });
-            // Clip 5 goes to the end of the list: the order changes, a step is kept.
+            // Another clip, deep in its list.
             Measure(&reorder, [&] {
                 layer_test::MousePress(out, clip_x(5), row_y(0));
                 layer_test::MouseRelease(out, clip_x(5), row_y(0));
@@ -169,15 +169,15 @@ int main(int argc, char** argv)
                 SendMessageA(frame, WM_COMMAND, ID_EDIT_UNDO, 0);
                 layer_test::Pump();
             });
-            // Reordered, selected by a reordering click, deleted, moved; one undone.
-            if (g_history.UndoCount() != 3) std::printf("  (expected 3 steps left, found %zu)\n", g_history.UndoCount());
+            // Deleted, moved; one undone.
+            if (g_history.UndoCount() != 1) std::printf("  (expected 1 step left, found %zu)\n", g_history.UndoCount());
         }
         std::printf("%ld clips on %d track%s (best of %d), pane %ld x %ld:\n", clips, tracks, tracks > 1 ? "s" : "",
                     runs, static_cast<long>(client.right), static_cast<long>(client.bottom));
         const struct {
             const char* name;
             const FIGURE& f;
-        } rows[] = {{"click, no change", quiet}, {"click, reordered", reorder}, {"delete", remove},
+        } rows[] = {{"click", quiet}, {"click, another clip", reorder}, {"delete", remove},
                     {"move", move},             {"undo", undo}};
         for (const auto& row : rows)
             std::printf("  %-18s %8.2f ms   %3llu clip lists copied%s\n", row.name, row.f.best_ms,

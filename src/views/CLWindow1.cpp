@@ -537,6 +537,7 @@ void CLWindow1::BeginRangeDrag(const DRAG_RECORD* record)
     // A range of no slot would become a clip that nothing can draw, play or select.
     if (copied.source < 0 || copied.source >= g_track_data.source_count()) return;
     drag = copied;
+    gesture = CLIP_GESTURE{};  // no snap targets of an earlier drag
     drag.width = SamplesToWidth(drag.length, view, g_track_data.sources[drag.source].format.sample_rate);
     drag.grab_x = -drag.width / 2;
     // The input pane tells where in the range the pointer holds it.
@@ -574,6 +575,7 @@ void CLWindow1::EndDrag(int x, int y)
     UpdateOutlineVisibility(x, y);
     CheckDrop(x, y, true);
     drag = DRAG_RECORD{};
+    gesture = CLIP_GESTURE{};
 }
 
 void CLWindow1::DrawOutline(int64_t left, int64_t right, int top, bool on_track, bool ok, int guide_x)

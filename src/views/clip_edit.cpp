@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -39,10 +40,67 @@ int64_t RateOf(const TRACK_DATA_CLASS& model, const CLIP_ENTRY& clip)
 
 int64_t LengthMs(const TRACK_DATA_CLASS& model, const CLIP_ENTRY& clip) { return SamplesToMs(clip.length, RateOf(model, clip)); }
 
-bool Listed(const std::vector<CLIP_REF>& refs, int32_t track, int32_t clip)
+// Which clips of each track refs name, for lookups that stay cheap for selections of thousands.
+using CLIP_MASK = std::vector<std::vector<bool>>;
+CLIP_MASK MaskOf(const TRACK_DATA_CLASS& model, const std::vector<CLIP_REF>& refs)
 {
-    return std::find(refs.begin(), refs.end(), CLIP_REF{track, clip}) != refs.end();
+    CLIP_MASK mask(size_t(model.track_count()));
+    for (CLIP_REF r : refs) {
+        if (r.track < 0 || r.track >= model.track_count() || r.clip < 0) continue;
+        std::vector<bool>& m = mask[size_t(r.track)];
+        if (m.empty()) m.assign(size_t(model.tracks[size_t(r.track)].clip_count()), false);
+        if (size_t(r.clip) < m.size()) m[size_t(r.clip)] = true;
+    }
+    return mask;
 }
+
+bool Listed(const CLIP_MASK& mask, int32_t track, int32_t clip)
+{
+    if (track < 0 || size_t(track) >= mask.size()) return false;
+    const std::vector<bool>& m = mask[size_t(track)];
+    return clip >= 0 && size_t(clip) < m.size() && m[size_t(clip)];
+}
+
+// The clips of one track a placement must keep clear of, sorted so that each test is a few
+// binary searches: by the copy / move rule a span a .. b is refused by a clip starting in
+// [a, b), by one ending in [a, b) (in (a, b) for a clip marked as continued), and by one whose
+// span holds a.
+class TRACK_SPANS {
+public:
+    TRACK_SPANS(const TRACK_DATA_CLASS& model, int32_t track, const CLIP_MASK& skip)
+    {
+        const TRACK_ENTRY& t = model.tracks[size_t(track)];
+        std::vector<std::pair<int64_t, int64_t>> spans;
+        for (int32_t j = 0; j < t.clip_count(); ++j) {
+            if (Listed(skip, track, j)) continue;
+            const CLIP_ENTRY& c = t.clips[size_t(j)];
+            const int64_t e = int64_t(c.pos_ms) + LengthMs(model, c);
+            spans.push_back({c.pos_ms, e});
+            (IsJoinedToNext(c) ? joined_ends_ : ends_).push_back(e);
+        }
+        std::sort(spans.begin(), spans.end());
+        for (const auto& sp : spans) {
+            starts_.push_back(sp.first);
+            reach_.push_back(std::max(reach_.empty() ? std::numeric_limits<int64_t>::min() : reach_.back(), sp.second));
+        }
+        std::sort(ends_.begin(), ends_.end());
+        std::sort(joined_ends_.begin(), joined_ends_.end());
+    }
+    bool Refuses(int64_t a, int64_t b) const
+    {
+        auto any_in = [](const std::vector<int64_t>& v, int64_t lo, int64_t hi) {  // some value in [lo, hi)
+            const auto it = std::lower_bound(v.begin(), v.end(), lo);
+            return it != v.end() && *it < hi;
+        };
+        if (any_in(starts_, a, b) || any_in(ends_, a, b) || any_in(joined_ends_, a + 1, b)) return true;
+        // The latest end among the clips that start at or before a.
+        const size_t n = size_t(std::upper_bound(starts_.begin(), starts_.end(), a) - starts_.begin());
+        return n > 0 && reach_[n - 1] > a;
+    }
+
+private:
+    std::vector<int64_t> starts_, reach_, ends_, joined_ends_;
+};
 
 // The rule of the copy / move command between a span a .. b and a clip s .. e; a clip marked as
 // continued may be met at its very end.
@@ -66,19 +124,67 @@ bool Append(TRACK_DATA_CLASS* model, int32_t track, const CLIP_ENTRY& clip)
     return true;
 }
 
-// Removes the clips of refs, latest index first, and tells where the indexes of `follow` end up.
-void RemoveAll(TRACK_DATA_CLASS* model, std::vector<CLIP_REF> refs, std::vector<CLIP_REF>* follow)
+// Removes the clips of refs in one pass per track, keeping the others' order, and tells where the
+// indexes of `follow` end up.
+void RemoveAll(TRACK_DATA_CLASS* model, const std::vector<CLIP_REF>& refs, std::vector<CLIP_REF>* follow)
 {
-    std::sort(refs.begin(), refs.end(), [](CLIP_REF a, CLIP_REF b) {
-        return a.track != b.track ? a.track < b.track : a.clip > b.clip;
-    });
-    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
-    for (CLIP_REF r : refs) {
-        if (!model->RemoveClip(r.track, r.clip)) continue;
-        if (!follow) continue;
-        for (CLIP_REF& f : *follow)
-            if (f.track == r.track && f.clip > r.clip) --f.clip;
+    const CLIP_MASK mask = MaskOf(*model, refs);
+    for (int32_t t = 0; t < model->track_count(); ++t) {
+        const std::vector<bool>& gone = mask[size_t(t)];
+        if (gone.empty()) continue;
+        std::vector<CLIP_ENTRY>& clips = model->tracks[size_t(t)].clips;
+        std::vector<int32_t> removed_before(clips.size() + 1, 0);  // removed clips below each index
+        size_t kept = 0;
+        for (size_t j = 0; j < clips.size(); ++j) {
+            const bool go = j < gone.size() && gone[j];
+            removed_before[j + 1] = removed_before[j] + (go ? 1 : 0);
+            if (!go) clips[kept++] = clips[j];
+        }
+        clips.resize(kept);
+        if (clips.empty()) std::vector<CLIP_ENTRY>().swap(clips);
+        if (follow)
+            for (CLIP_REF& f : *follow)
+                if (f.track == t && f.clip >= 0 && size_t(f.clip) < removed_before.size()) f.clip -= removed_before[size_t(f.clip)];
     }
+}
+
+// Appends the clips, each to its track, keeping their envelope blocks, in one batch per track;
+// *out receives where each went, in the order given. All or none.
+bool AppendAll(TRACK_DATA_CLASS* model, const std::vector<std::pair<int32_t, CLIP_ENTRY>>& items, std::vector<CLIP_REF>* out)
+{
+    std::vector<std::vector<CLIP_ENTRY>> per_track(size_t(model->track_count()));
+    for (const auto& item : items) {
+        CLIP_ENTRY record = item.second;
+        record.end_ms = 0;
+        per_track[size_t(item.first)].push_back(record);
+    }
+    std::vector<size_t> base(per_track.size(), 0);
+    std::vector<int32_t> done;
+    for (int32_t t = 0; t < model->track_count(); ++t) {
+        const std::vector<CLIP_ENTRY>& add = per_track[size_t(t)];
+        if (add.empty()) continue;
+        std::vector<CLIP_ENTRY>& clips = model->tracks[size_t(t)].clips;
+        base[size_t(t)] = clips.size();
+        if (!model->AddClips(t, add.data(), add.size())) {
+            for (int32_t u : done) model->tracks[size_t(u)].clips.resize(base[size_t(u)]);
+            return false;
+        }
+        done.push_back(t);
+        // AddClips gives the default envelopes.
+        for (size_t k = 0; k < add.size(); ++k) {
+            CLIP_ENTRY& made = clips[base[size_t(t)] + k];
+            made.curve[0] = add[k].curve[0];
+            made.curve[1] = add[k].curve[1];
+            made.reserved = add[k].reserved;
+        }
+    }
+    if (out) {
+        out->clear();
+        std::vector<size_t> next = base;
+        for (const auto& item : items)
+            out->push_back(CLIP_REF{item.first, static_cast<int32_t>(next[size_t(item.first)]++)});
+    }
+    return true;
 }
 
 // The level of a curve at scale position x as the gain evaluation finds it, in percent.
@@ -118,10 +224,15 @@ void CLIP_SET::Sync(const TRACK_DATA_CLASS& model)
     if (items_.empty() || items_.front().ref != first) items_.assign(1, ITEM{first, At(model, first)});
     items_.front().seen = At(model, first);
     std::vector<ITEM> kept;
-    std::set<std::pair<int32_t, int32_t>> seen;
+    kept.reserve(items_.size());
+    CLIP_MASK seen(size_t(model.track_count()));
     for (const ITEM& item : items_) {
         if (!ValidRef(model, item.ref) || !SameClip(At(model, item.ref), item.seen)) continue;
-        if (seen.insert({item.ref.track, item.ref.clip}).second) kept.push_back(item);
+        std::vector<bool>& m = seen[size_t(item.ref.track)];
+        if (m.empty()) m.assign(size_t(model.tracks[size_t(item.ref.track)].clip_count()), false);
+        if (m[size_t(item.ref.clip)]) continue;
+        m[size_t(item.ref.clip)] = true;
+        kept.push_back(item);
     }
     items_.swap(kept);
 }
@@ -194,8 +305,9 @@ bool SpanFreeExcept(const TRACK_DATA_CLASS& model, int32_t track, int64_t a, int
 {
     if (track < 0 || track >= model.track_count()) return false;
     const TRACK_ENTRY& t = model.tracks[size_t(track)];
+    const CLIP_MASK mask = MaskOf(model, skip);
     for (int32_t j = 0; j < t.clip_count(); ++j) {
-        if (Listed(skip, track, j)) continue;
+        if (Listed(mask, track, j)) continue;
         const CLIP_ENTRY& c = t.clips[size_t(j)];
         const int64_t s = c.pos_ms;
         const int64_t e = s + LengthMs(model, c);
@@ -230,14 +342,33 @@ bool PlanPlacement(const TRACK_DATA_CLASS& m, const std::vector<CLIP_REF>& refs,
         m.clip.pos_ms = static_cast<int32_t>(pos);
         made.push_back(m);
     }
-    const std::vector<CLIP_REF> none;
-    for (size_t i = 0; i < made.size(); ++i) {
-        if (!SpanFreeExcept(*model, made[i].track, made[i].a, made[i].b, copy ? none : refs)) return false;
-        for (size_t k = 0; k < i; ++k)
-            if (made[k].track == made[i].track &&
-                (Overlaps(made[i].a, made[i].b, made[k].a, made[k].b, IsJoinedToNext(made[k].clip)) ||
-                 Overlaps(made[k].a, made[k].b, made[i].a, made[i].b, IsJoinedToNext(made[i].clip))))
-                return false;
+    const CLIP_MASK skip = copy ? CLIP_MASK(size_t(model->track_count())) : MaskOf(*model, refs);
+    std::vector<std::unique_ptr<TRACK_SPANS>> spans(size_t(model->track_count()));
+    for (const MADE& m : made) {
+        std::unique_ptr<TRACK_SPANS>& index = spans[size_t(m.track)];
+        if (!index) index = std::make_unique<TRACK_SPANS>(*model, m.track, skip);
+        if (index->Refuses(m.a, m.b)) return false;
+    }
+    // Among themselves, in order of track and start: each against the one before it and the
+    // latest end so far (a group moved together keeps clear of itself unless it overlapped before).
+    std::vector<size_t> order(made.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        return made[x].track != made[y].track ? made[x].track < made[y].track : made[x].a < made[y].a;
+    });
+    for (size_t k = 1; k < order.size(); ++k) {
+        const MADE& prev = made[order[k - 1]];
+        const MADE& cur = made[order[k]];
+        if (prev.track != cur.track) continue;
+        if (Overlaps(cur.a, cur.b, prev.a, prev.b, IsJoinedToNext(prev.clip)) ||
+            Overlaps(prev.a, prev.b, cur.a, cur.b, IsJoinedToNext(cur.clip)))
+            return false;
+    }
+    int64_t reach = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const MADE& cur = made[order[k]];
+        if (k > 0 && made[order[k - 1]].track == cur.track && cur.a < reach) return false;
+        reach = (k > 0 && made[order[k - 1]].track == cur.track) ? std::max(reach, cur.b) : cur.b;
     }
     if (plan) plan->swap(made);
     return true;
@@ -256,14 +387,10 @@ bool PlaceClips(TRACK_DATA_CLASS* model, const std::vector<CLIP_REF>& refs, int3
     std::vector<MADE> made;
     if (!model || !PlanPlacement(*model, refs, dtrack, dms, copy, &made)) return false;
     // Appended before the originals go, so that running out of memory never loses a clip.
+    std::vector<std::pair<int32_t, CLIP_ENTRY>> items;
+    for (const MADE& m : made) items.push_back({m.track, m.clip});
     std::vector<CLIP_REF> out;
-    for (const MADE& m : made) {
-        if (!Append(model, m.track, m.clip)) {
-            RemoveAll(model, out, nullptr);
-            return false;
-        }
-        out.push_back(CLIP_REF{m.track, model->tracks[size_t(m.track)].clip_count() - 1});
-    }
+    if (!AppendAll(model, items, &out)) return false;
     if (!copy) RemoveAll(model, refs, &out);
     g_clip_set.Select(model, out);
     if (placed) *placed = out;
@@ -425,21 +552,21 @@ bool PasteClips(TRACK_DATA_CLASS* model, const CLIP_CLIPBOARD& board, int32_t tr
                                                    Overlaps(made[k].a, made[k].b, made[i].a, made[i].b, false)))
                 return false;
     }
+    std::vector<std::pair<int32_t, CLIP_ENTRY>> items;
+    for (const MADE& m : made) items.push_back({m.track, m.clip});
     std::vector<CLIP_REF> out;
-    for (const MADE& m : made) {
-        if (!Append(model, m.track, m.clip)) {
-            RemoveAll(model, out, nullptr);
-            return false;
-        }
-        out.push_back(CLIP_REF{m.track, model->tracks[size_t(m.track)].clip_count() - 1});
-    }
+    if (!AppendAll(model, items, &out)) return false;
     g_clip_set.Select(model, out);
     return true;
 }
 
-SNAP_RESULT FindSnap(const TRACK_DATA_CLASS& model, const VIEW_SCALE& view, const std::vector<SNAP_EDGE>& edges,
-                     const std::vector<CLIP_REF>& moving, int64_t cursor_ms,
-                     const std::function<bool(int64_t shift)>& fits, int reach_px)
+SNAP_TARGETS::SNAP_TARGETS(const TRACK_DATA_CLASS& model, const std::vector<CLIP_REF>& moving)
+    : model_(&model), moving_(MaskOf(model, moving))
+{
+}
+
+SNAP_RESULT SNAP_TARGETS::Find(const VIEW_SCALE& view, const std::vector<SNAP_EDGE>& edges, int64_t cursor_ms,
+                               const std::function<bool(int64_t shift)>& fits, int reach_px) const
 {
     SNAP_RESULT none;
     if (!(view.scale > 0.0) || edges.empty()) return none;
@@ -448,35 +575,81 @@ SNAP_RESULT FindSnap(const TRACK_DATA_CLASS& model, const VIEW_SCALE& view, cons
         int64_t shift;
         int64_t guide;
     };
-    std::vector<CANDIDATE> candidates;
-    auto consider = [&](const SNAP_EDGE& edge, int64_t target, int64_t land) {
-        const double px = std::fabs(static_cast<double>(target - edge.ms) * view.scale);
-        if (px <= reach_px) candidates.push_back(CANDIDATE{px, land - edge.ms, target});
-    };
+    const int64_t reach_ms = static_cast<int64_t>(std::ceil(reach_px / view.scale)) + 1;
+    // Only the targets some edge could reach are looked at further, in time order.
+    int64_t lo = std::numeric_limits<int64_t>::max();
+    int64_t hi = std::numeric_limits<int64_t>::min();
     for (const SNAP_EDGE& edge : edges) {
-        consider(edge, 0, 0);
-        if (cursor_ms >= 0) consider(edge, cursor_ms, cursor_ms);
+        lo = std::min(lo, edge.ms - reach_ms);
+        hi = std::max(hi, edge.ms + reach_ms);
+    }
+    struct TARGET {
+        int64_t ms;
+        int32_t track;  // -1: time 0 and the play cursor
+        bool end;
+        bool joined;
+    };
+    std::vector<TARGET> near;
+    auto keep = [&](const TARGET& t) {
+        if (lo <= t.ms && t.ms <= hi) near.push_back(t);
+    };
+    keep({0, -1, false, false});
+    if (cursor_ms >= 0) keep({cursor_ms, -1, false, false});
+    if (model_) {
+        const TRACK_DATA_CLASS& model = *model_;
+        // Milliseconds per frame of each source, a little over, to pass over clips ending before
+        // the edges without working out their exact ends.
+        std::vector<double> ms_per_frame(size_t(model.source_count()), -1.0);
+        for (int32_t k = 0; k < model.source_count(); ++k) {
+            const int64_t rate = model.sources[size_t(k)].format.sample_rate;
+            if (rate > 0) ms_per_frame[size_t(k)] = 1000.0 / static_cast<double>(rate) * (1.0 + 1e-9);
+        }
         for (int32_t t = 0; t < model.track_count(); ++t) {
             const TRACK_ENTRY& track = model.tracks[size_t(t)];
             for (int32_t j = 0; j < track.clip_count(); ++j) {
-                if (Listed(moving, t, j) || !IsClip(model, CLIP_REF{t, j})) continue;
                 const CLIP_ENTRY& c = track.clips[size_t(j)];
-                const int64_t s = c.pos_ms;
-                const int64_t e = s + LengthMs(model, c);
-                const bool same = t == edge.track;
-                // On its own track an edge lands flush: a start after the end's millisecond.
-                consider(edge, s, s);
-                consider(edge, e, same && edge.start && !IsJoinedToNext(c) ? e + 1 : e);
+                if (c.pos_ms > hi || c.source < 0 || c.source >= model.source_count()) continue;
+                const double f = ms_per_frame[size_t(c.source)];
+                if (f < 0 || static_cast<double>(c.pos_ms) + static_cast<double>(c.length) * f + 1 < static_cast<double>(lo) ||
+                    Listed(moving_, t, j))
+                    continue;
+                keep({c.pos_ms, t, false, false});
+                keep({int64_t(c.pos_ms) + LengthMs(model, c), t, true, IsJoinedToNext(c)});
             }
+        }
+    }
+    std::stable_sort(near.begin(), near.end(), [](const TARGET& a, const TARGET& b) { return a.ms < b.ms; });
+    std::vector<CANDIDATE> candidates;
+    for (const SNAP_EDGE& edge : edges) {
+        auto it = std::lower_bound(near.begin(), near.end(), edge.ms - reach_ms,
+                                   [](const TARGET& t, int64_t ms) { return t.ms < ms; });
+        for (; it != near.end() && it->ms <= edge.ms + reach_ms; ++it) {
+            const double px = std::fabs(static_cast<double>(it->ms - edge.ms) * view.scale);
+            if (px > reach_px) continue;
+            // On its own track a start meeting an end lands flush: the first free millisecond.
+            const bool flush = it->end && it->track == edge.track && edge.start && !it->joined;
+            candidates.push_back(CANDIDATE{px, (flush ? it->ms + 1 : it->ms) - edge.ms, it->ms});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const CANDIDATE& a, const CANDIDATE& b) { return a.distance_px < b.distance_px; });
+    // The nearest few only: each test of a place costs a look at the whole group.
+    constexpr size_t MOST_TRIED = 32;
+    std::set<int64_t> tried;
     for (const CANDIDATE& c : candidates) {
+        if (!tried.insert(c.shift).second) continue;
+        if (tried.size() > MOST_TRIED) break;
         if (fits && !fits(c.shift)) continue;
         return SNAP_RESULT{true, c.shift, c.guide};
     }
     return none;
+}
+
+SNAP_RESULT FindSnap(const TRACK_DATA_CLASS& model, const VIEW_SCALE& view, const std::vector<SNAP_EDGE>& edges,
+                     const std::vector<CLIP_REF>& moving, int64_t cursor_ms,
+                     const std::function<bool(int64_t shift)>& fits, int reach_px)
+{
+    return SNAP_TARGETS(model, moving).Find(view, edges, cursor_ms, fits, reach_px);
 }
 
 int64_t TravelMs(int64_t dx, double scale)

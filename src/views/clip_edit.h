@@ -123,6 +123,20 @@ struct SNAP_RESULT {
     int64_t guide_ms = 0;   // the target, for the guide line
 };
 constexpr int SNAP_REACH_PX = 8;
+// What a drag may snap to: every clip edge of the model but the moving clips' own, time 0 and the
+// play cursor (which moves while it plays). The model must stay as it is while the drag lasts.
+class SNAP_TARGETS {
+public:
+    SNAP_TARGETS() = default;
+    SNAP_TARGETS(const TRACK_DATA_CLASS& model, const std::vector<CLIP_REF>& moving);
+    SNAP_RESULT Find(const VIEW_SCALE& view, const std::vector<SNAP_EDGE>& edges, int64_t cursor_ms,
+                     const std::function<bool(int64_t shift)>& fits, int reach_px = SNAP_REACH_PX) const;
+
+private:
+    const TRACK_DATA_CLASS* model_ = nullptr;  // unchanged while the drag lasts
+    std::vector<std::vector<bool>> moving_;
+};
+// The same from scratch.
 SNAP_RESULT FindSnap(const TRACK_DATA_CLASS& model, const VIEW_SCALE& view, const std::vector<SNAP_EDGE>& edges,
                      const std::vector<CLIP_REF>& moving, int64_t cursor_ms,
                      const std::function<bool(int64_t shift)>& fits, int reach_px = SNAP_REACH_PX);

@@ -163,10 +163,13 @@ void CLWindow1::WorkOutGesture(int x, int y)
                 edges.push_back(SNAP_EDGE{r.track + g.dtrack, ClipStartMs(g_track_data, r) + g.dms, true});
                 edges.push_back(SNAP_EDGE{r.track + g.dtrack, ClipEndMs(g_track_data, r) + g.dms, false});
             }
-            const SNAP_RESULT snap = FindSnap(g_track_data, view, edges, g.copy ? std::vector<CLIP_REF>{} : g.group,
-                                              cursor, [&](int64_t shift) {
-                                                  return ClipsFit(g_track_data, g.group, g.dtrack, g.dms + shift, g.copy);
-                                              });
+            if (!g.targets_ready) {
+                g.targets = SNAP_TARGETS(g_track_data, g.copy ? std::vector<CLIP_REF>{} : g.group);
+                g.targets_ready = true;
+            }
+            const SNAP_RESULT snap = g.targets.Find(view, edges, cursor, [&](int64_t shift) {
+                return ClipsFit(g_track_data, g.group, g.dtrack, g.dms + shift, g.copy);
+            });
             if (snap.snapped) {
                 g.dms += snap.shift_ms;
                 g.snapped = true;
@@ -192,8 +195,12 @@ void CLWindow1::WorkOutGesture(int x, int y)
         };
         if (SnapAllowed()) {
             const int64_t at = edge_of(g.trimmed);
+            if (!g.targets_ready) {
+                g.targets = SNAP_TARGETS(g_track_data, {g.pressed});
+                g.targets_ready = true;
+            }
             const SNAP_RESULT snap =
-                FindSnap(g_track_data, view, {SNAP_EDGE{g.pressed.track, at, left}}, {g.pressed}, cursor,
+                g.targets.Find(view, {SNAP_EDGE{g.pressed.track, at, left}}, cursor,
                          [&](int64_t shift) {
                              CLIP_ENTRY t;
                              return TrimmedClip(g_track_data, g.pressed, left, at + shift, &t) &&
@@ -339,8 +346,12 @@ void CLWindow1::SnapRangeDrop(int32_t track, int32_t* position, bool* snapped, i
     if (!SnapAllowed() || drag.source < 0 || drag.source >= g_track_data.source_count()) return;
     const int64_t length = SamplesToMs(static_cast<uint32_t>(drag.length), g_track_data.sources[size_t(drag.source)].format.sample_rate);
     const int64_t at = *position;
-    const SNAP_RESULT snap = FindSnap(
-        g_track_data, view, {SNAP_EDGE{track, at, true}, SNAP_EDGE{track, at + length, false}}, {},
+    if (!gesture.targets_ready) {
+        gesture.targets = SNAP_TARGETS(g_track_data, {});
+        gesture.targets_ready = true;
+    }
+    const SNAP_RESULT snap = gesture.targets.Find(
+        view, {SNAP_EDGE{track, at, true}, SNAP_EDGE{track, at + length, false}},
         g_play_cursor_ms ? g_play_cursor_ms() : -1, [&](int64_t shift) {
             return at + shift >= 0 && at + shift + length <= std::numeric_limits<int32_t>::max() &&
                    SpanFreeExcept(g_track_data, track, at + shift, at + shift + length, {});
@@ -538,7 +549,8 @@ void CLWindow1::ClipEditCommand(UINT command)
 void CLWindow1::UpdateClipEditMenu(HMENU menu)
 {
     if (!menu) return;
-    const bool selected = !g_clip_set.Refs(g_track_data).empty();
+    // The project's selected clip is the set's first: one look, however many are selected.
+    const bool selected = IsClip(g_track_data, CLIP_REF{g_track_data.sel_track, g_track_data.sel_clip});
     bool any = false;
     for (const TRACK_ENTRY& t : g_track_data.tracks) any = any || t.clip_count() > 0;
     const struct {

@@ -28,6 +28,9 @@ struct CLIP_GESTURE {
     bool snapped = false;
     int64_t guide_ms = 0;
     CLIP_ENTRY trimmed;
+    // What edges may snap to, worked out at the first look (also for a range from the input pane).
+    bool targets_ready = false;
+    SNAP_TARGETS targets;
 };
 
 // A run of nudges of one selection: undone and made again as one step with the run's whole offset.
