@@ -201,10 +201,6 @@ LRESULT CLMainWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         result = 0;
         break;
     case WM_TIMER:
-        if (wParam == PLAY_TIMER_ID) {
-            PlayTick(this);
-            break;
-        }
         if (wParam == AUTOSAVE_TIMER_ID) AutosaveTick();
         result = 0;
         break;

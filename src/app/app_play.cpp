@@ -23,6 +23,11 @@ CLPlayer& Player()
     return player;
 }
 
+// The main window of the play under way, for the output window's timer.
+CLMainWindow* g_playing_main = nullptr;
+
+void TimerTick() { PlayTick(g_playing_main); }
+
 // The output dialog's last choice; 44100 Hz, 2 ch, 16 bit before it was ever used.
 PCM_FORMAT PlayFormat()
 {
@@ -45,8 +50,14 @@ void ShowStatus(const char* text)
     if (HWND frame = FrameWindow()) SendMessageA(frame, WM_USER, 0, reinterpret_cast<LPARAM>(text));
 }
 
+// The status bar's time is redrawn at most this often: each redraw costs more than the mixing
+// of a tick, and a tenth of a second is as fine as the eye reads it.
+constexpr int32_t STATUS_PERIOD_MS = 100;
+int32_t g_status_shown_ms = -1;
+
 void ShowPlayTime(int32_t ms)
 {
+    g_status_shown_ms = ms;
     char text[64];
     std::snprintf(text, sizeof text, PLAY_STATUS_FORMAT, static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
                   static_cast<int>(ms % 1000));
@@ -58,7 +69,8 @@ PLAY_CURSOR* CursorOf(CLMainWindow* main) { return main && main->Output() ? &mai
 // The play is over, by a stop or by itself: the cursor back where it began.
 void EndPlay(CLMainWindow* main)
 {
-    if (main) KillTimer(main->Window(), PLAY_TIMER_ID);
+    if (main && main->Output()) KillTimer(main->Output()->Window(), PLAY_TIMER_ID);
+    g_playing_main = nullptr;
     PLAY_CURSOR* cursor = CursorOf(main);
     if (!cursor || !cursor->playing) return;
     cursor->playing = false;
@@ -82,7 +94,9 @@ void Play(CLMainWindow* main, bool loop)
     cursor->shown = true;
     cursor->playing = true;
     cursor->heard_ms = from;
-    SetTimer(main->Window(), PLAY_TIMER_ID, PLAY_TIMER_MS, nullptr);
+    g_playing_main = main;
+    g_play_timer = TimerTick;
+    SetTimer(main->Output()->Window(), PLAY_TIMER_ID, PLAY_TIMER_MS, nullptr);
     ShowPlayTime(from);
     main->Output()->ShowPlayCursor(false);
 }
@@ -135,7 +149,8 @@ void PlayTick(CLMainWindow* main)
     case CLPlayer::TICK_PLAYING:
         if (PLAY_CURSOR* cursor = CursorOf(main)) {
             cursor->heard_ms = Player().HeardMs();
-            ShowPlayTime(cursor->heard_ms);
+            if (cursor->heard_ms < g_status_shown_ms || cursor->heard_ms - g_status_shown_ms >= STATUS_PERIOD_MS)
+                ShowPlayTime(cursor->heard_ms);
             main->Output()->ShowPlayCursor(true);
         }
         break;

@@ -7,9 +7,8 @@
 
 class CLMainWindow;
 
-// The main window's timer while a play lasts.
-constexpr UINT_PTR PLAY_TIMER_ID = 24;
-constexpr UINT PLAY_TIMER_MS = 25;
+// How often the output window's timer ticks while a play lasts.
+constexpr UINT PLAY_TIMER_MS = 30;
 
 bool IsPlayCommand(UINT command);
 // ID_PLAY_TOGGLE, ID_PLAY_LOOP, ID_PLAY_HOME, ID_PLAY_END, ID_PLAY_START, ID_PLAY_STOP.

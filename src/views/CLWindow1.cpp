@@ -350,6 +350,10 @@ LRESULT CLWindow1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         RemoveClipsOf(static_cast<int32_t>(wParam));
         return 0;
     case WM_TIMER:
+        if (wParam == PLAY_TIMER_ID) {
+            if (g_play_timer) g_play_timer();
+            return 0;
+        }
         if (wParam == HEADER_HELP_TIMER) {
             header_help.Timer(g_track_data, view);
             return 0;

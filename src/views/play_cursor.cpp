@@ -11,6 +11,8 @@
 #include "views/view_geometry.h"
 #include "views/wave_drawing.h"
 
+void (*g_play_timer)() = nullptr;
+
 namespace {
 
 constexpr COLORREF CURSOR_COLOUR = PALETTERGB(230, 30, 30);

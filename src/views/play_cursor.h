@@ -4,6 +4,13 @@
 // (CLWindow1::PlayCursor).
 #include <cstdint>
 
+#include "platform/win_types.h"
+
+// The output window's timer while a play lasts, and what its ticks call (installed by the play
+// commands). On the pane rather than the main window, so that a tick costs no menu refresh.
+constexpr UINT_PTR PLAY_TIMER_ID = 24;
+extern void (*g_play_timer)();
+
 struct PLAY_CURSOR {
     bool shown = false;          // placed once (ruler, Home, End or a play); hidden before
     int32_t cursor_ms = 0;       // where a play starts, and where the line is while stopped
