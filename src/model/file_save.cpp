@@ -1,6 +1,8 @@
 #include "model/file_save.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +68,36 @@ std::string FolderOf(const std::string& path)
 }
 
 std::string Target(const std::string& path) { return FollowLinks(path); }
+
+// Temporaries ".sonabind-PID-N.tmp" that a process killed during a save (or a render) left in
+// folder: those of processes that no longer run are removed; ours and live ones' stay.
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = ".sonabind-";
+    const std::string suffix = ".tmp";
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || !end || *end != '-' || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) {
+        struct stat info;
+        // Only plain files of this user: never a link that could point elsewhere.
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlink(path.c_str());
+    }
+}
 
 // The file keeps its inode: the old bytes are read first and written back when anything fails.
 bool RewriteInPlace(const std::string& target, const SAVE_PIECES& next)
@@ -153,6 +185,11 @@ bool SaveWholeFileInPieces(const std::string& path, const SAVE_PIECES& next, uns
     }
 
     const std::string folder = FolderOf(target);
+    {
+        const int error = errno;
+        RemoveStaleTemporaries(folder);
+        errno = error;
+    }
     // A name of our own rather than one derived from the target, which could be too long.
     static std::atomic<unsigned> counter{0};
     std::string temp;

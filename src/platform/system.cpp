@@ -159,8 +159,13 @@ void EnsureLayer()
     done_for = QCoreApplication::instance();
     SetSysColorSource(&SysColor);
     QApplication::setQuitOnLastWindowClosed(false);
-    qApp->installEventFilter(new BUSY_FILTER());
-    qApp->installEventFilter(new PALETTE_WATCH());
+    // Children of the application, so that they go with it.
+    auto* busy = new BUSY_FILTER();
+    auto* palette = new PALETTE_WATCH();
+    busy->setParent(qApp);
+    palette->setParent(qApp);
+    qApp->installEventFilter(busy);
+    qApp->installEventFilter(palette);
     RegisterBarControlClasses();
 }
 

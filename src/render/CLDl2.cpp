@@ -358,8 +358,11 @@ void CLDl2::FinishRun()
         worker.join();
     ShowRunState();  // the last values, which may not have been notified
     running = false;
-    if (!run_ok)
+    if (!run_ok) {
+        // What a failed run showed of its progress is no part of any file.
+        SendDlgItemMessageA(window, IDC_OUTPUT_PROGRESS, PBM_SETPOS, 0, 0);
         Refuse(OutputFailedText(run_path));
+    }
     const std::vector<int32_t> failed = progress ? progress->FailedSources() : std::vector<int32_t>{};
     if (!failed.empty() && model) {
         std::string text = "出力中に読めなくなったﾌｧｲﾙがあります。その後は無音にしました:";

@@ -175,3 +175,46 @@ TEST(FileSave, AFileOfAnotherOwnerKeepsItsOwnerAndMode)
 }
 
 }  // namespace
+
+namespace {
+
+// A link whose file does not exist yet is written through, as a live link is: the link stays.
+TEST(FileSave, ALinkIsWrittenThroughAlsoWhenItDangles)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("real/song.sbp", dir.file("dangling.sbp").c_str()), 0);
+    ASSERT_EQ(::symlink("dangling.sbp", dir.file("chain.sbp").c_str()), 0);
+    ASSERT_TRUE(Save(dir.file("chain.sbp"), "first"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("dangling.sbp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat(dir.file("chain.sbp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Text(dir.file("real/song.sbp")), "first");
+    ASSERT_TRUE(Save(dir.file("dangling.sbp"), "second"));
+    EXPECT_EQ(Text(dir.file("real/song.sbp")), "second");
+}
+
+// A save killed on the way (kill -9) leaves its temporary; the next save there removes those of
+// processes that are gone, and no other file.
+TEST(FileSave, TemporariesOfDeadProcessesGoAtTheNextSave)
+{
+    TempDir dir;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = ".sonabind-" + std::to_string(child) + "-0.tmp";
+    const std::string live = ".sonabind-" + std::to_string(getppid()) + "-3.tmp";
+    const std::string other = ".sonabind-notes.tmp";
+    for (const std::string& name : {dead, live, other}) Put(dir.file(name), "left");
+    ASSERT_TRUE(Save(dir.file("song.sbp"), "saved"));
+    struct stat st {};
+    EXPECT_NE(::stat(dir.file(dead).c_str(), &st), 0);
+    EXPECT_EQ(::stat(dir.file(live).c_str(), &st), 0);
+    EXPECT_EQ(::stat(dir.file(other).c_str(), &st), 0);
+    EXPECT_EQ(Text(dir.file("song.sbp")), "saved");
+}
+
+}  // namespace

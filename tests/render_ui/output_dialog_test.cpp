@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include "app/settings_file.h"
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "render/CLDl2.h"
 #include "render/mixdown.h"
 
@@ -316,6 +320,38 @@ TEST_F(OutputDialogTest, TheChoicesAreSavedAfterARunEvenWhenTheFileCannotBeMade)
         EXPECT_EQ(s.Text(IDC_OUTPUT_FILE), out);
         s.Key(VK_ESCAPE);
     });
+}
+
+// A run that fails part-way (here at a file-size limit) leaves the bar at 0, not where it stopped,
+// and the file that was at that path as it was.
+TEST_F(OutputDialogTest, AFailedRunPutsTheProgressBackToNothing)
+{
+    WriteSettings("[fmt]\nsrate=8000\nch=1\nbit=8\n");
+    const int32_t src = AddSource("long.wav", 1, 8000, 8, std::vector<int32_t>(160000, 90));
+    ASSERT_TRUE(g_track_data.AddTrack());
+    AddClip(0, src, 0, 0, 160000);
+    const std::string out = dir.file("out.wav");
+    WriteFileBytes(out, {'o', 'l', 'd'});
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = before;
+    limit.rlim_cur = 100000;  // past the first block of frames, short of the 160000 rendered
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    int after = -1;
+    layer_test::AnswerMessageBox(IDYES);  // overwrite the file that is there
+    Show(20000, [&](CLDl2& dialog, DIALOG_SCRIPT& s) {
+        s.SetText(IDC_OUTPUT_FILE, out);
+        s.Click(IDC_OUTPUT_START);
+        EXPECT_TRUE(Wait(dialog, s));
+        after = static_cast<int>(SendMessageA(s.Item(IDC_OUTPUT_PROGRESS), PBM_GETPOS, 0, 0));
+        s.Click(IDOK);
+    });
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(after, 0) << "the bar kept the share written before the failure";
+    EXPECT_EQ(layer_test::BeepCount(), 1);
+    EXPECT_EQ(ReadFileBytes(out), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST_F(OutputDialogTest, TheFileOfferedIsTheProjectsOwn)
