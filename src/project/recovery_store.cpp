@@ -219,7 +219,9 @@ std::vector<RECOVERY_COPY> RECOVERY_STORE::TakeLeftovers()
         }
         found.emplace_back(stamp, copy);
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second.id < b.second.id;
+    });
     std::vector<RECOVERY_COPY> copies;
     for (auto& f : found) copies.push_back(std::move(f.second));
     return copies;
