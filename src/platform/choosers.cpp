@@ -179,8 +179,23 @@ BOOL RunFileChooser(OPENFILENAMEA* ofn, bool save)
             int index = std::clamp<int>(int(ofn->nFilterIndex) - 1, 0, int(filters.size()) - 1);
             dlg.selectNameFilter(filters[index]);
         }
-        if (!rec.default_ext.empty())
+        if (!rec.default_ext.empty()) {
             dlg.setDefaultSuffix(QString::fromUtf8(rec.default_ext.c_str()));
+            // As the system's chooser does: a name typed without an extension takes the one of
+            // the filter chosen ("*.flac"), the default extension only under a filter without one.
+            const std::vector<std::pair<std::string, std::string>> pairs = rec.filters;
+            const QString fallback = QString::fromUtf8(rec.default_ext.c_str());
+            QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, pairs, fallback, filters](const QString& f) {
+                const qsizetype i = filters.indexOf(f);
+                QString ext = fallback;
+                if (i >= 0) {
+                    const QString first = QString::fromUtf8(pairs[size_t(i)].second.c_str()).section(QLatin1Char(';'), 0, 0).trimmed();
+                    if (first.startsWith(QLatin1String("*.")) && first.size() > 2 && first.indexOf(QLatin1Char('*'), 1) < 0)
+                        ext = first.mid(2);
+                }
+                dlg.setDefaultSuffix(ext);
+            });
+        }
         if (save) {
             dlg.setAcceptMode(QFileDialog::AcceptSave);
             dlg.setFileMode(QFileDialog::AnyFile);

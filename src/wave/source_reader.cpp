@@ -331,6 +331,10 @@ SOURCE_INFO JudgeDecoded(const char* path, int* coding)
     int error = 0;
     if (!decoder.Open(path, &sf, &error)) {
         info.verdict = WAVE_DECODER_REFUSED;
+        // The file opened for us a moment ago. libsndfile's other numbers are its inner ones:
+        // "does not exist" of a file whose name promises MP3 but whose bytes are none, say,
+        // which is a file it does not recognise.
+        if (error != SF_ERR_MALFORMED_FILE && error != SF_ERR_UNSUPPORTED_ENCODING) error = SF_ERR_UNRECOGNISED_FORMAT;
         info.decoder_error = error;
         info.reason = sf_error_number(error);
         return info;

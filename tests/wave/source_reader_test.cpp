@@ -160,6 +160,9 @@ TEST(SourceReader, RefusalsAndDamagedFiles)
     EXPECT_EQ(junk.decoder_error, SF_ERR_UNRECOGNISED_FORMAT);
     EXPECT_FALSE(junk.reason.empty());
     EXPECT_FALSE(OpenSourceReader(dir.file("notes.txt").c_str()));
+    // Named as MP3, libsndfile calls it missing; it is there, only not sound.
+    WriteFileBytes(dir.file("notes.mp3"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'});
+    EXPECT_EQ(JudgeSourceFile(dir.file("notes.mp3").c_str()).decoder_error, SF_ERR_UNRECOGNISED_FORMAT);
     EXPECT_EQ(JudgeSourceFile(dir.file("absent.flac").c_str()).verdict, WAVE_NOT_FOUND);
 
     ASSERT_TRUE(WriteSoundFile(dir.file("three.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 3, 44100,
