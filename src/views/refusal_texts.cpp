@@ -55,10 +55,11 @@ std::string SourceRefusalText(const SOURCE_INFO& info, const std::string& path)
     case WAVE_DECODER_REFUSED:
         // libsndfile's error numbers: 1 unrecognised, 3 malformed, 4 unsupported coding.
         switch (info.decoder_error) {
+        // The name stays last, as in every reason.
         case 1: return "音声ﾌｧｲﾙではありません: " + name;
-        case 3: return "壊れた音声ﾌｧｲﾙです: " + name + " (" + info.reason + ")";
-        case 4: return "この符号化の音声ﾌｧｲﾙは読めません: " + name + " (" + info.reason + ")";
-        default: return "音声ﾌｧｲﾙを読めません: " + name + " (" + info.reason + ")";
+        case 3: return "壊れた音声ﾌｧｲﾙです (" + info.reason + "): " + name;
+        case 4: return "この符号化の音声ﾌｧｲﾙは読めません (" + info.reason + "): " + name;
+        default: return "音声ﾌｧｲﾙを読めません (" + info.reason + "): " + name;
         }
     case WAVE_UNSUPPORTED_RATE:
         return std::to_string(format.sample_rate) + " Hz の" + kind + "は読めません: " + name;

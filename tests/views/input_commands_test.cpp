@@ -3,6 +3,8 @@
 // and the files dropped on the frame. The output window is the real one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
+#include "support/sound_builder.h"
 #include "support/wav_builder.h"
 #include "ui/CLWnd.h"
 #include "ui/message_loop.h"
@@ -49,11 +52,15 @@ public:
             input->DropFiles(last_drop);
             return 0;
         }
-        if (message == WM_USER) return 0;  // status texts and pane notices
+        if (message == WM_USER) {  // status texts and pane notices
+            if (wParam == 0 && lParam) statuses.push_back(reinterpret_cast<const char*>(lParam));
+            return 0;
+        }
         return CLWnd::WndProc(message, wParam, lParam);
     }
     CLWindow2* input = nullptr;
     HDROP last_drop = nullptr;
+    std::vector<std::string> statuses;
 };
 
 struct PLAY_REQUEST {
@@ -433,6 +440,39 @@ TEST_F(InputCommandsTest, PlayStartsAtTheSelectionOnlyOnItsOwnRow)
     EXPECT_EQ(requests[0].start_ms, 1500);
     EXPECT_EQ(requests[1].path, second);
     EXPECT_EQ(requests[1].start_ms, 0);
+}
+
+// Files other than WAV load by their content, whatever their names: a FLAC file named .wav and an
+// Ogg file fill their rows as 16-bit sources with the decoder's count; a text file named .mp3 is
+// refused with the beep and its reason, and the next file takes its row.
+TEST_F(InputCommandsTest, DroppedSoundFilesOfOtherTypesLoadByContent)
+{
+    for (int32_t row = 0; row < 3; ++row) (void)g_track_data.FillSource(row, nullptr);
+    const std::string flac = dir.file("take.wav");
+    const std::string ogg = dir.file("chant.ogg");
+    const std::string junk = dir.file("notes.mp3");
+    ASSERT_TRUE(WriteSoundFile(flac, 0x170002 /* FLAC, 16-bit */, 2, 22050, TestTone(2, 22050, 22050)));
+    ASSERT_TRUE(WriteSoundFile(ogg, 0x200060 /* Ogg Vorbis */, 1, 48000, TestTone(1, 24000, 48000)));
+    WriteFileBytes(junk, {'n', 'o', 't', 'e', 's', '\n'});
+    const int beeps = layer_test::BeepCount();
+    ASSERT_TRUE(layer_test::DropFiles(frame->Window(), {junk, flac, ogg}, POINT{300, 300}));
+    layer_test::Pump();
+    EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
+    EXPECT_NE(std::find(frame->statuses.begin(), frame->statuses.end(), "音声ﾌｧｲﾙではありません: notes.mp3"),
+              frame->statuses.end());
+    ASSERT_EQ(PathOf(0), flac);
+    ASSERT_EQ(PathOf(1), ogg);
+    const WAVE_ENTRY& a = g_track_data.sources[0];
+    EXPECT_EQ(a.format.format_tag, 1);
+    EXPECT_EQ(a.format.bits_per_sample, 16);
+    EXPECT_EQ(a.format.channels, 2);
+    EXPECT_EQ(a.format.sample_rate, 22050u);
+    EXPECT_EQ(a.frame_count, 22050);
+    EXPECT_EQ(a.length_ms, 1000);
+    const WAVE_ENTRY& b = g_track_data.sources[1];
+    EXPECT_EQ(b.format.channels, 1);
+    EXPECT_EQ(b.format.sample_rate, 48000u);
+    EXPECT_EQ(b.frame_count, 24000);
 }
 
 TEST_F(InputCommandsTest, DroppedFilesGoIntoTheEmptySlotsInTheirOrder)
