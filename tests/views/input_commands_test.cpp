@@ -3,8 +3,6 @@
 // and the files dropped on the frame. The output window is the real one.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "support/wav_builder.h"
 #include "ui/CLWnd.h"
 #include "ui/message_loop.h"
+#include "ui/ui_helpers.h"
 #include "view_canvas.h"
 #include "views/CLWindow1.h"
 #include "views/CLWindow2.h"
@@ -53,14 +52,14 @@ public:
             return 0;
         }
         if (message == WM_USER) {  // status texts and pane notices
-            if (wParam == 0 && lParam) statuses.push_back(reinterpret_cast<const char*>(lParam));
+            if (wParam == STATUS_TEXT_REASON && lParam) reasons.push_back(reinterpret_cast<const char*>(lParam));
             return 0;
         }
         return CLWnd::WndProc(message, wParam, lParam);
     }
     CLWindow2* input = nullptr;
     HDROP last_drop = nullptr;
-    std::vector<std::string> statuses;
+    std::vector<std::string> reasons;  // the refusals' status texts
 };
 
 struct PLAY_REQUEST {
@@ -458,8 +457,7 @@ TEST_F(InputCommandsTest, DroppedSoundFilesOfOtherTypesLoadByContent)
     ASSERT_TRUE(layer_test::DropFiles(frame->Window(), {junk, flac, ogg}, POINT{300, 300}));
     layer_test::Pump();
     EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
-    EXPECT_NE(std::find(frame->statuses.begin(), frame->statuses.end(), "音声ﾌｧｲﾙではありません: notes.mp3"),
-              frame->statuses.end());
+    EXPECT_EQ(frame->reasons, std::vector<std::string>{"音声ﾌｧｲﾙではありません: notes.mp3"});
     ASSERT_EQ(PathOf(0), flac);
     ASSERT_EQ(PathOf(1), ogg);
     const WAVE_ENTRY& a = g_track_data.sources[0];
