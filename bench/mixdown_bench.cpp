@@ -3,6 +3,8 @@
 // it must equal, and is checked to) and with the floor of the work: reading every input whole
 // and writing an output of the same size, one thread, nothing else. Rows: 2 and 8 tracks, each
 // track one clip over the whole length, then the same length covered by 10 000 clips in all.
+// Then the default job count against each fixed one and against the floor with the reads
+// spread over threads, for 2, 8 and 32 tracks, and 100 000 clips against one clip a track.
 // Prints the peak memory of each run and the ratios the goals speak of.
 //
 //   mixdown_bench [--seconds N] [--runs K] [--dir FOLDER] [--sox PATH]
@@ -146,6 +148,49 @@ bool ReadAndWrite(const std::vector<std::string>& inputs, int64_t out_bytes, con
         left -= static_cast<int64_t>(n);
     }
     return ::close(fd) == 0;
+}
+
+// The floor with the reads spread over threads, one per processor at most, while one more writes
+// the output of out_bytes in 1 MiB pieces: the least any render of these inputs can take here.
+bool ParallelReadAndWrite(const std::vector<std::string>& inputs, int64_t out_bytes, const std::string& out)
+{
+    const size_t readers = std::max<size_t>(1, std::min<size_t>(inputs.size(), std::thread::hardware_concurrency()));
+    std::atomic<bool> ok{true};
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (size_t r = 0; r < readers; ++r) {
+        threads.emplace_back([&] {
+            std::vector<char> piece(1 << 20);
+            for (size_t i; (i = next++) < inputs.size();) {
+                const int fd = ::open(inputs[i].c_str(), O_RDONLY);
+                if (fd < 0) {
+                    ok = false;
+                    return;
+                }
+                ssize_t n;
+                while ((n = ::read(fd, piece.data(), piece.size())) > 0) {
+                }
+                ::close(fd);
+                if (n < 0) ok = false;
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        std::vector<char> piece(1 << 20);
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) {
+            ok = false;
+            return;
+        }
+        for (int64_t left = out_bytes; left > 0 && ok;) {
+            const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(piece.size())));
+            if (::write(fd, piece.data(), n) != static_cast<ssize_t>(n)) ok = false;
+            left -= static_cast<int64_t>(n);
+        }
+        if (::close(fd) != 0) ok = false;
+    });
+    for (std::thread& t : threads) t.join();
+    return ok;
 }
 
 bool RunSox(const std::string& sox, const std::vector<std::string>& inputs, const std::string& out)
@@ -307,6 +352,57 @@ int main(int argc, char** argv)
             std::printf("  sox -m failed or is not installed; no ratio\n");
         }
         std::printf("  ratio 10000 clips / one clip a track: %.3f (goal: at most 1.3)\n", many.seconds / ours.seconds);
+    }
+    // The goal table: the default job count against every fixed one and against the parallel
+    // floor, for 2, 8 and 32 tracks (32 tracks play the eight sources four times over), and
+    // 100 000 clips against one clip a track.
+    if (!failed) {
+        std::vector<std::string> wide;
+        for (int t = 0; t < 32; ++t) wide.push_back(sources[static_cast<size_t>(t % MOST_TRACKS)]);
+        const int processors = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        std::vector<int> fixed = {1, 2, 3, 4, 6, 8, 12, 16};
+        fixed.erase(std::remove_if(fixed.begin(), fixed.end(), [&](int j) { return j > processors; }), fixed.end());
+        if (std::find(fixed.begin(), fixed.end(), processors) == fixed.end()) fixed.push_back(processors);
+        std::printf("Default jobs against fixed ones and the parallel read-and-write floor (%d processors):\n",
+                    processors);
+        for (const int tracks : {2, 8, 32}) {
+            const std::vector<std::string> inputs(wide.begin(), wide.begin() + tracks);
+            const RUN_RESULT floor_run =
+                Best(runs, [&] { return InChild([&] { return ParallelReadAndWrite(inputs, out_bytes, floor_out); }); });
+            const RUN_RESULT ours =
+                Best(runs, [&] { return InChild([&] { return RenderOurs(wide, tracks, tracks, ours_out, seconds, 0); }); });
+            RUN_RESULT best_fixed;
+            int best_jobs = 0;
+            std::printf("  %2d tracks: default %.3f s; -j", tracks, ours.seconds);
+            for (const int jobs : fixed) {
+                const RUN_RESULT r = Best(
+                    runs, [&] { return InChild([&] { return RenderOurs(wide, tracks, tracks, ours_out, seconds, jobs); }); });
+                std::printf(" %d: %.3f", jobs, r.seconds);
+                if (r.ok && (!best_fixed.ok || r.seconds < best_fixed.seconds)) {
+                    best_fixed = r;
+                    best_jobs = jobs;
+                }
+            }
+            std::printf("; floor %.3f s\n", floor_run.seconds);
+            if (!ours.ok || !best_fixed.ok || !floor_run.ok) {
+                std::fprintf(stderr, "mixdown_bench: a run failed\n");
+                failed = true;
+                break;
+            }
+            std::printf("    default / parallel floor: %.2f (goal: at most %s); default / best fixed (-j %d): %.2f "
+                        "(goal: at most 1.10)\n",
+                        ours.seconds / floor_run.seconds, tracks == 2 ? "1.25" : tracks == 8 ? "1.3" : "1.4",
+                        best_jobs, ours.seconds / best_fixed.seconds);
+        }
+        if (!failed) {
+            const RUN_RESULT one =
+                Best(runs, [&] { return InChild([&] { return RenderOurs(wide, 2, 2, ours_out, seconds, 0); }); });
+            const RUN_RESULT many =
+                Best(runs, [&] { return InChild([&] { return RenderOurs(wide, 2, 100000, ours_out, seconds, 0); }); });
+            if (one.ok && many.ok)
+                std::printf("  2 tracks, 100000 clips / one clip a track: %.3f / %.3f s = %.2f (goal: at most 1.3)\n",
+                            many.seconds, one.seconds, many.seconds / one.seconds);
+        }
     }
     if (!failed) {
         const std::vector<std::string> short_inputs = {short_a, short_b};
