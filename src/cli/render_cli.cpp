@@ -215,7 +215,7 @@ struct OPTIONS {
     int32_t bits = 16;
     bool has_length = false;
     int32_t length_ms = 0;
-    int32_t jobs = 0;  // 0: one mixing thread per processor
+    int32_t jobs = 0;  // 0: as many mixing threads as the work calls for
     bool has_type = false;
     OUTPUT_TYPE type = OUTPUT_WAV;  // when not given: by the output's extension
     int32_t quality = DEFAULT_OUTPUT_QUALITY;
@@ -505,8 +505,9 @@ void PrintHelp(std::FILE* out)
                "  -c, --channels 1|2    channels (default 2)\n"
                "  -b, --bits 8|16       bits per sample (default 16)\n"
                "  -l, --length SECONDS  length of the output; default: the end of the latest clip\n"
-               "  -j, --jobs N          mix on N threads (default: one per processor); the bytes\n"
-               "                        are the same for every N\n"
+               "  -j, --jobs N          mix on N threads (default: as many as the work calls for,\n"
+               "                        at most one per processor); the bytes are the same for\n"
+               "                        every N\n"
                "  -q, --quiet           no progress bar\n"
                "  -t, --type TYPE       wav, flac, ogg (Ogg Vorbis) or mp3; default: by the output\n"
                "                        file's extension (.flac, .ogg or .oga, .mp3), else wav\n"

@@ -46,6 +46,10 @@ constexpr int64_t READ_FRAMES = 65536;
 // thread that is still busy with an earlier block.
 constexpr int32_t BLOCKS_AHEAD_PER_THREAD = 2;
 constexpr int32_t MAX_THREADS = 64;
+// Frames of mixing (an output frame, or a clip's frame added into one) that keep one more thread
+// busy for as long as writing that output takes: beyond that, a thread's buffers and start cost
+// more than its share of the mixing saves. About 25 ms of one processor's work.
+constexpr int64_t WORK_FRAMES_PER_THREAD = int64_t(12) << 20;
 // How often the caller's thread asks about a cancel while it waits for a block.
 constexpr std::chrono::milliseconds POLL_INTERVAL{5};
 // Sources kept open through the run; a project with more opens the rest for each read, so it
@@ -377,6 +381,9 @@ public:
     // Hands output frames from .. to - 1 to write in blocks, in order. False when a write fails;
     // *cancelled tells a stop. Frames at or past the output's length come out silent.
     using WRITE = std::function<bool(const BLOCK&)>;
+    // The mixing threads a run of output frames from .. to - 1 takes when left to the engine: one
+    // for each WORK_FRAMES_PER_THREAD of frames to mix, at most one per processor.
+    int32_t JobsForWork(int64_t from, int64_t to) const;
     bool Run(int64_t from, int64_t to, const WRITE& write, MIXDOWN_PROGRESS* progress, int32_t jobs,
              bool* cancelled);
     const PCM_FORMAT& format() const { return format_; }
@@ -764,6 +771,16 @@ private:
     bool quit_ = false;
 };
 
+int32_t RENDER::JobsForWork(int64_t from, int64_t to) const
+{
+    // Output frames (each cleared, limited and encoded) and the frames each clip mixes into them.
+    int64_t work = std::max<int64_t>(to - from, 0);
+    for (const CLIP_PLAN& p : plans_) work += std::max<int64_t>(std::min(p.hi, to - 1) - std::max(p.lo, from) + 1, 0);
+    const int64_t wanted = (work + WORK_FRAMES_PER_THREAD - 1) / WORK_FRAMES_PER_THREAD;
+    const int64_t processors = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
+    return static_cast<int32_t>(std::min(std::max<int64_t>(wanted, 1), processors));
+}
+
 bool RENDER::Run(int64_t from, int64_t to, const WRITE& write_out, MIXDOWN_PROGRESS* progress, int32_t jobs,
                  bool* cancelled)
 {
@@ -772,7 +789,7 @@ bool RENDER::Run(int64_t from, int64_t to, const WRITE& write_out, MIXDOWN_PROGR
     // The sweep over the clips goes forward from the run's first block.
     next_by_lo_ = 0;
     active_.clear();
-    int32_t threads = jobs > 0 ? jobs : static_cast<int32_t>(std::thread::hardware_concurrency());
+    int32_t threads = jobs > 0 ? jobs : JobsForWork(from, to);
     threads = static_cast<int32_t>(std::min<int64_t>(std::min(std::max(threads, 1), MAX_THREADS), std::max<int64_t>(block_count, 1)));
     const std::atomic<bool>* flag = progress ? progress->cancel_flag() : nullptr;
     const int32_t channels = format_.channels;

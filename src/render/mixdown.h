@@ -80,7 +80,8 @@ struct MIXDOWN_OPTIONS {
 // Every output block is mixed from the clips that reach it, tracks in index order and clips in
 // array order, the running mix limited to the output's range (and quantised for 8-bit output)
 // after each clip, and written once, in order. jobs mixing threads share the blocks; 0 takes
-// one per processor, 1 mixes on the calling thread alone. The bytes do not depend on jobs.
+// as many as the amount of work calls for (at most one per processor), 1 mixes on the calling
+// thread alone. The bytes do not depend on jobs.
 // A cancelled run still leaves a file of the full length: what was written, silence after it.
 //
 // A source frame outside its file's data contributes silence, and so does the rest of every clip
