@@ -25,6 +25,7 @@
 #include "model/clip_join.h"
 #include "model/conversions.h"
 #include "model/track_data.h"
+#include "render/mix_kernels.h"
 #include "render/hq_resample.h"
 #include "render/render_target.h"
 #include "wave/source_reader.h"
@@ -49,7 +50,7 @@ constexpr int32_t MAX_THREADS = 64;
 // Frames of mixing (an output frame, or a clip's frame added into one) that keep one more thread
 // busy for as long as writing that output takes: beyond that, a thread's buffers and start cost
 // more than its share of the mixing saves. About 25 ms of one processor's work.
-constexpr int64_t WORK_FRAMES_PER_THREAD = int64_t(12) << 20;
+constexpr int64_t WORK_FRAMES_PER_THREAD = int64_t(16) << 20;
 // How often the caller's thread asks about a cancel while it waits for a block.
 constexpr std::chrono::milliseconds POLL_INTERVAL{5};
 // Sources kept open through the run; a project with more opens the rest for each read, so it
@@ -89,15 +90,6 @@ inline int64_t ClampToInt32(int64_t v)
 {
     return std::min<int64_t>(std::max<int64_t>(v, std::numeric_limits<int32_t>::min()),
                              std::numeric_limits<int32_t>::max());
-}
-
-// BOUNDED runs have been shown to keep every value finite and well inside int32 (finite gains
-// of moderate size, source positions below 2^31), where a plain conversion truncates exactly
-// as TruncClamp does; other runs take the full rule.
-template <bool BOUNDED>
-inline int32_t ToInt32(double v)
-{
-    return BOUNDED ? static_cast<int32_t>(v) : TruncClamp(v);
 }
 
 // The nearest source frame at or before the exact position of output frame j.
@@ -143,19 +135,6 @@ void DecodeFrames(const uint8_t* bytes, const PCM_FORMAT& format, int64_t frames
     }
 }
 
-// The running mix holds each output sample as the value its stored form reads back as, so
-// limiting after a clip is storing and reloading: 8-bit keeps v / 256 truncated + 128 within
-// 0 .. 255, 16-bit limits to its range.
-template <int OUT_BITS>
-inline int32_t Limit(int32_t v)
-{
-    if (OUT_BITS == 8) {
-        const int32_t q = v / 256 + 128;
-        return ((q < 0 ? 0 : (q > 255 ? 255 : q)) - 128) * 256;
-    }
-    return v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
-}
-
 void EncodeBlock(const int32_t* mix, int64_t samples, int bits, uint8_t* out)
 {
     if (bits == 8) {
@@ -170,88 +149,8 @@ void EncodeBlock(const int32_t* mix, int64_t samples, int bits, uint8_t* out)
 
 // ---- Mixing one stretch
 
-// Output frames over which one clip's gains stay the same and its source frames are decoded.
-struct RUN {
-    int64_t first = 0;       // the clip's first output frame, possibly negative
-    double ratio = 0.0;      // source rate / output rate
-    int64_t src_index = 0;   // the clip's first source frame minus the first decoded one
-    const int32_t* src0 = nullptr;
-    const int32_t* src1 = nullptr;
-    int32_t* mix = nullptr;  // the block's running mix and its first output frame
-    int64_t mix_base = 0;
-    double e0 = 0.0;         // ClipGain x g of each source channel
-    double e1 = 0.0;
-    bool swap = false;
-};
-
-// Mixes output frames j .. j_end. SRC_CH 0 is a stretch of silent source frames, which still
-// adds 0 x gain (not nothing, for a gain that is not finite).
-template <int SRC_CH, int OUT_BITS, int OUT_CH, bool BOUNDED, bool SAME_RATE>
-void MixRun(const RUN& r, int64_t j, int64_t j_end)
-{
-    // Locals, because stores through the mix pointer could otherwise alias every field.
-    const int64_t first = r.first;
-    const double ratio = r.ratio;
-    const int64_t src_index = r.src_index;
-    const int32_t* const src0 = r.src0;
-    const int32_t* const src1 = r.src1;
-    const double e0 = r.e0;
-    const double e1 = r.e1;
-    const bool swap = r.swap;
-    int32_t* q = r.mix + (j - r.mix_base) * OUT_CH;
-    for (; j <= j_end; ++j, q += OUT_CH) {
-        int32_t a = 0;
-        int32_t b = 0;
-        if (SRC_CH != 0) {
-            // With equal rates the exact product by 1.0 is j - first itself.
-            const int64_t k =
-                (SAME_RATE ? j - first : ToInt32<BOUNDED>(static_cast<double>(j - first) * ratio)) + src_index;
-            a = src0[k];
-            if (SRC_CH == 2) b = src1[k];
-        }
-        const double p0 = a * e0;
-        const double p1 = b * e1;
-        if (OUT_CH == 1) {
-            // Written order: src1 x e1 + src0 x e0 + out0, left to right.
-            q[0] = Limit<OUT_BITS>(ToInt32<BOUNDED>(p1 + p0 + q[0]));
-        } else if (!swap) {
-            q[0] = Limit<OUT_BITS>(ToInt32<BOUNDED>(q[0] + p0));
-            q[1] = Limit<OUT_BITS>(ToInt32<BOUNDED>(q[1] + p1));
-        } else {
-            q[0] = Limit<OUT_BITS>(ToInt32<BOUNDED>(q[0] + p1));
-            q[1] = Limit<OUT_BITS>(ToInt32<BOUNDED>(q[1] + p0));
-        }
-    }
-}
-
-using MIX_RUN_FN = void (*)(const RUN&, int64_t, int64_t);
-
-template <int OUT_BITS, int OUT_CH, bool BOUNDED, bool SAME_RATE>
-MIX_RUN_FN PickForOutput(int src_channels)
-{
-    if (src_channels == 0) return &MixRun<0, OUT_BITS, OUT_CH, BOUNDED, SAME_RATE>;
-    return src_channels == 1 ? &MixRun<1, OUT_BITS, OUT_CH, BOUNDED, SAME_RATE>
-                             : &MixRun<2, OUT_BITS, OUT_CH, BOUNDED, SAME_RATE>;
-}
-
-template <bool BOUNDED, bool SAME_RATE>
-MIX_RUN_FN PickForBound(int src_channels, int out_bits, int out_channels)
-{
-    if (out_bits == 8) {
-        return out_channels == 1 ? PickForOutput<8, 1, BOUNDED, SAME_RATE>(src_channels)
-                                 : PickForOutput<8, 2, BOUNDED, SAME_RATE>(src_channels);
-    }
-    return out_channels == 1 ? PickForOutput<16, 1, BOUNDED, SAME_RATE>(src_channels)
-                             : PickForOutput<16, 2, BOUNDED, SAME_RATE>(src_channels);
-}
-
-// src_channels 0 picks the silent loop; same_rate only together with bounded.
-MIX_RUN_FN PickMixRun(int src_channels, int out_bits, int out_channels, bool bounded, bool same_rate)
-{
-    if (!bounded) return PickForBound<false, false>(src_channels, out_bits, out_channels);
-    return same_rate ? PickForBound<true, true>(src_channels, out_bits, out_channels)
-                     : PickForBound<true, false>(src_channels, out_bits, out_channels);
-}
+// The loops themselves are in mix_kernels.*, one build for each kind of processor.
+using RUN = MIX_RUN;
 
 // Whether the gains keep every mixed value of a run finite and far inside int32: samples and
 // the running mix lie within +-32768, so |value| <= 32768 (|e0| + |e1| + 1).
@@ -603,7 +502,7 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
                                  static_cast<double>(j_end - p.first) * p.ratio < 2.0e9;
             run.src_index = clip.first_frame - have_first;
             PickMixRun(loaded ? source.reader->format().channels : 0, out_bits, out_channels, bounded,
-                       bounded && p.ratio == 1.0)(run, j, j_end);
+                       bounded && p.ratio == 1.0, bounded && run.e0 == 1.0 && run.e1 == 1.0)(run, j, j_end);
         }
         // Silence under finite gains adds exact zeros: the mix stays as it is.
         j = j_end + 1;
@@ -668,8 +567,8 @@ bool RENDER::MixClipPartHq(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bl
         run.src1 = scratch->hq1.data();
         run.src_index = -chunk * chunk_out;
         const bool bounded = GainsAreBounded(run.e0, run.e1) && static_cast<double>(j_end - p.first) < 2.0e9;
-        PickMixRun(source.reader->format().channels, format_.bits_per_sample, format_.channels, bounded,
-                   bounded)(run, j, j_end);
+        PickMixRun(source.reader->format().channels, format_.bits_per_sample, format_.channels, bounded, bounded,
+                   bounded && run.e0 == 1.0 && run.e1 == 1.0)(run, j, j_end);
         j = j_end + 1;
     }
     return true;

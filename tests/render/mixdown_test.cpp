@@ -16,6 +16,7 @@
 
 #include "model/track_data.h"
 #include "render/clip_major_mixdown.h"
+#include "render/mix_kernels.h"
 #include "render/mix_fixture.h"
 #include "render/reference_mixdown.h"
 #include "support/wav_builder.h"
@@ -738,7 +739,7 @@ void BuildManySources(TRACK_DATA_CLASS* model, const TempDir& dir, uint32_t seed
 
 TEST(Mixdown, MatchesTheClipMajorEngineAtEveryThreadCount)
 {
-    enum KIND { RANDOM, MANY_SHORT, MANY_SOURCES };
+    enum KIND { RANDOM, RANDOM_UNITY, MANY_SHORT, MANY_SOURCES };
     struct ROW {
         const char* label;
         uint16_t channels;
@@ -757,6 +758,8 @@ TEST(Mixdown, MatchesTheClipMajorEngineAtEveryThreadCount)
         {"16-bit stereo 44100, many short clips", 2, 44100, 16, 17, 6000, MANY_SHORT},
         {"8-bit mono 11025, many short clips", 1, 11025, 8, 18, 6000, MANY_SHORT},
         {"16-bit stereo 24000, more sources than are kept open", 2, 24000, 16, 19, 3000, MANY_SOURCES},
+        {"16-bit stereo 44100, unity gains", 2, 44100, 16, 20, 3000, RANDOM_UNITY},
+        {"8-bit mono 22050, unity gains", 1, 22050, 8, 21, 3000, RANDOM_UNITY},
     };
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.label);
@@ -768,14 +771,25 @@ TEST(Mixdown, MatchesTheClipMajorEngineAtEveryThreadCount)
             BuildManySources(&model, dir, row.seed);
         else
             BuildRandomProject(&model, dir, row.seed);
+        if (row.kind == RANDOM_UNITY) {
+            // Every other track and the master at 1.0, so that clips with flat full envelopes
+            // take the integer loop.
+            for (size_t t = 0; t < model.tracks.size(); t += 2) model.tracks[t].volume[0] = model.tracks[t].volume[1] = 1.0;
+            model.master_volume[0] = model.master_volume[1] = 1.0;
+        }
         const PCM_FORMAT format = Format(row.channels, row.rate, row.bits);
         ASSERT_TRUE(clip_major::Mixdown(&model, dir.file("old.wav").c_str(), format, row.length_ms, nullptr));
         const std::vector<uint8_t> want = ReadFileBytes(dir.file("old.wav"));
-        for (int32_t jobs : {1, 2, 7, 0}) {
-            SCOPED_TRACE("jobs " + std::to_string(jobs));
-            ASSERT_TRUE(Mixdown(&model, dir.file("new.wav").c_str(), format, row.length_ms, nullptr, jobs));
-            EXPECT_TRUE(ReadFileBytes(dir.file("new.wav")) == want);
+        // The loops built for this processor, then the baseline ones.
+        for (const bool baseline : {false, true}) {
+            UseBaselineMixing(baseline);
+            for (int32_t jobs : {1, 2, 7, 0}) {
+                SCOPED_TRACE(std::string(baseline ? "baseline" : "best") + " loops, jobs " + std::to_string(jobs));
+                ASSERT_TRUE(Mixdown(&model, dir.file("new.wav").c_str(), format, row.length_ms, nullptr, jobs));
+                EXPECT_TRUE(ReadFileBytes(dir.file("new.wav")) == want);
+            }
         }
+        UseBaselineMixing(false);
     }
 }
 

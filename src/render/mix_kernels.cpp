@@ -1,0 +1,56 @@
+#include "render/mix_kernels.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+namespace mix_baseline {
+#include "render/mix_kernels.inc"
+}  // namespace mix_baseline
+
+#if SONABIND_AVX2_KERNELS
+namespace mix_avx2 {
+MIX_RUN_FN Pick(int src_channels, int out_bits, int out_channels, bool bounded, bool same_rate, bool unity);
+}  // namespace mix_avx2
+#endif
+
+namespace {
+
+std::atomic<bool> baseline_only{false};
+
+bool HasAvx2()
+{
+#if SONABIND_AVX2_KERNELS
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+MIX_RUN_FN PickMixRunBaseline(int src_channels, int out_bits, int out_channels, bool bounded, bool same_rate,
+                              bool unity)
+{
+    return mix_baseline::Pick(src_channels, out_bits, out_channels, bounded, same_rate, unity);
+}
+
+MIX_RUN_FN PickMixRunAvx2(int src_channels, int out_bits, int out_channels, bool bounded, bool same_rate, bool unity)
+{
+#if SONABIND_AVX2_KERNELS
+    if (HasAvx2()) return mix_avx2::Pick(src_channels, out_bits, out_channels, bounded, same_rate, unity);
+#endif
+    (void)src_channels, (void)out_bits, (void)out_channels, (void)bounded, (void)same_rate, (void)unity;
+    return nullptr;
+}
+
+MIX_RUN_FN PickMixRun(int src_channels, int out_bits, int out_channels, bool bounded, bool same_rate, bool unity)
+{
+    if (baseline_only.load(std::memory_order_relaxed))
+        return PickMixRunBaseline(src_channels, out_bits, out_channels, bounded, same_rate, unity);
+    if (MIX_RUN_FN avx2 = PickMixRunAvx2(src_channels, out_bits, out_channels, bounded, same_rate, unity)) return avx2;
+    return PickMixRunBaseline(src_channels, out_bits, out_channels, bounded, same_rate, unity);
+}
+
+void UseBaselineMixing(bool baseline) { baseline_only.store(baseline, std::memory_order_relaxed); }
