@@ -229,6 +229,12 @@ struct SCRATCH {
     std::vector<uint8_t> bytes;
     std::vector<int32_t> ch0;
     std::vector<int32_t> ch1;
+    // What ch0 / ch1 hold: source frames have_first .. have_last of slot have_source (none when
+    // have_source is -1). Kept from clip to clip, so that the short clips of a source that follow
+    // one another in it are served from one read.
+    int32_t have_source = -1;
+    int64_t have_first = 0;
+    int64_t have_last = -1;
     // The last resampled chunk: which clip plan and chunk it is, and its two channels.
     const void* hq_plan = nullptr;
     int64_t hq_chunk = -1;
@@ -469,8 +475,13 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
     run.mix = block->mix.data();
     run.mix_base = block->first;
     run.swap = p.swap;
-    int64_t have_first = 0;  // source frames decoded: have_first .. have_last
-    int64_t have_last = -1;
+    if (scratch->have_source != p.source) {
+        scratch->have_source = p.source;
+        scratch->have_first = 0;
+        scratch->have_last = -1;
+    }
+    int64_t& have_first = scratch->have_first;  // source frames decoded: have_first .. have_last
+    int64_t& have_last = scratch->have_last;
     for (int64_t j = lo; j <= hi;) {
         if (stop()) return false;
         const int64_t s = SourceFrame(j, p.first, p.ratio, clip.first_frame);
@@ -483,9 +494,19 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
                 const int64_t s_cap = std::min(source_frames - 1, s + READ_FRAMES - 1);
                 const int64_t s_end =
                     SourceFrame(LastFrameUpTo(p, clip.first_frame, j, hi, s_cap), p.first, p.ratio, clip.first_frame);
-                loaded = ReadSource(source, s, s_end, scratch);
-                have_first = loaded ? s : 0;
-                have_last = loaded ? s_end : -1;
+                // A read that starts at or just after where the last one of this source ended goes on
+                // as far as a read may, for the clips after this one; should that longer read fail,
+                // the frames this clip needs are read alone, as they would have been.
+                const bool onward = have_last >= 0 && s > have_last && s - have_last <= READ_FRAMES / 4;
+                loaded = onward && s_cap > s_end && ReadSource(source, s, s_cap, scratch);
+                if (loaded) {
+                    have_first = s;
+                    have_last = s_cap;
+                } else {
+                    loaded = ReadSource(source, s, s_end, scratch);
+                    have_first = loaded ? s : 0;
+                    have_last = loaded ? s_end : -1;
+                }
                 // A source that fails once is read no more: retrying every stretch of a removed or
                 // truncated file would cost a failed read for each.
                 if (!loaded) failed.store(true, std::memory_order_relaxed);
@@ -745,7 +766,11 @@ bool RENDER::Run(int64_t from, int64_t to, const WRITE& write_out, MIXDOWN_PROGR
     for (BLOCK& block : blocks) make_block(&block);
     std::vector<SCRATCH>& scratch = scratch_;
     if (scratch.size() < static_cast<size_t>(threads)) scratch.resize(static_cast<size_t>(threads));
-    for (SCRATCH& s : scratch) make_scratch(&s);
+    for (SCRATCH& s : scratch) {
+        make_scratch(&s);
+        // Each run reads its sources afresh.
+        s.have_source = -1;
+    }
 
     std::mutex lock;
     std::condition_variable work;
