@@ -73,7 +73,9 @@ void Check(const std::string& path, const RUN& run)
                 "contiguous frames match the stream");
     } else {
         const int64_t places = (room - 1) / frame_bytes;
-        uint8_t frame[4];
+        // Room for the widest frame a stream opens with: 32-bit stereo.
+        uint8_t frame[16];
+        Require(frame_bytes <= static_cast<int64_t>(sizeof frame), "frames are at most 16 bytes");
         for (int64_t k = 0; k < places; ++k) {
             const int64_t at = offset + k * run.step * frame_bytes;
             Require(StreamBytes(&stream, at, frame, static_cast<int32_t>(frame_bytes)), "stream read");

@@ -35,7 +35,8 @@ void CheckBlock(WAVE_STREAM* s, const uint8_t* file, int64_t offset, int32_t cou
     for (int64_t f = first; (f + 1) * fb <= offset + count && f < s->frame_count; ++f) {
         Require(LoadFrame(s, static_cast<int32_t>(f), block.data(), static_cast<int32_t>(offset)),
                 "a frame inside the block loads");
-        uint8_t raw[4];
+        uint8_t raw[16];  // the widest frame: 32-bit stereo
+        Require(fb <= static_cast<int64_t>(sizeof raw), "frames are at most 16 bytes");
         for (int64_t i = 0; i < fb; ++i) raw[i] = DataByte(*s, file, f * fb + i);
         Require(s->values[0] == GetFrameSample(raw, 0, s->format), "channel 0 is the file's");
         Require(s->values[1] == GetFrameSample(raw, 1, s->format), "channel 1 is the file's");

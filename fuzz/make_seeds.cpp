@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,66 @@ void WriteReshuffled(const std::string& dir, const std::vector<uint8_t>& plain)
     Store(dir + "/list_after_fmt.wav", between);
 }
 
+// A WAV file our writer does not make: 24- or 32-bit integers or 32-bit floats, with a plain
+// 16-byte "fmt " or the 40-byte extensible one that other programs write for such data.
+std::vector<uint8_t> RawWave(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, int32_t frames,
+                             bool extensible)
+{
+    const uint32_t block = channels * (bits / 8u);
+    const uint32_t data = block * static_cast<uint32_t>(frames);
+    const uint32_t fmt_size = extensible ? 40 : 16;
+    std::vector<uint8_t> w(12 + 8 + fmt_size + 8 + data + (data & 1));
+    std::memcpy(&w[0], "RIFF", 4);
+    PutU32LE(&w[4], static_cast<uint32_t>(w.size() - 8));
+    std::memcpy(&w[8], "WAVEfmt ", 8);
+    PutU32LE(&w[16], fmt_size);
+    PutU16LE(&w[20], extensible ? 0xFFFE : tag);
+    PutU16LE(&w[22], channels);
+    PutU32LE(&w[24], rate);
+    PutU32LE(&w[28], rate * block);
+    PutU16LE(&w[32], static_cast<uint16_t>(block));
+    PutU16LE(&w[34], bits);
+    size_t at = 36;
+    if (extensible) {
+        static const uint8_t GUID_TAIL[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+        PutU16LE(&w[36], 22);
+        PutU16LE(&w[38], bits);
+        PutU32LE(&w[40], channels == 2 ? 3u : 4u);
+        PutU16LE(&w[44], tag);
+        std::memcpy(&w[46], GUID_TAIL, sizeof GUID_TAIL);
+        at = 60;
+    }
+    std::memcpy(&w[at], "data", 4);
+    PutU32LE(&w[at + 4], data);
+    uint8_t* p = &w[at + 8];
+    for (int32_t f = 0; f < frames; ++f)
+        for (uint16_t c = 0; c < channels; ++c) {
+            const double v = ((f * 37 + c * 11) % 200 - 100) / 101.0;  // climbing, within full scale
+            if (tag == 3) {
+                const float x = static_cast<float>(c == 0 ? v : -v * 1.5);  // past full scale on one channel
+                std::memcpy(p, &x, 4);
+            } else {
+                const int64_t full = (int64_t{1} << (bits - 1)) - 1;
+                const int64_t x = static_cast<int64_t>(v * static_cast<double>(full));
+                for (int b = 0; b < bits / 8; ++b) p[b] = static_cast<uint8_t>(static_cast<uint64_t>(x) >> (8 * b));
+            }
+            p += bits / 8;
+        }
+    return w;
+}
+
+// The deeper formats, each name with its maker.
+struct DEEP_SOURCE {
+    const char* name;
+    uint16_t tag, channels, bits;
+    bool extensible;
+};
+const DEEP_SOURCE DEEP_SOURCES[] = {
+    {"s24.wav", 1, 2, 24, false},   {"s32.wav", 1, 2, 32, false},  {"f32.wav", 3, 2, 32, false},
+    {"mf32.wav", 3, 1, 32, false},  {"x24.wav", 1, 2, 24, true},   {"xf32.wav", 3, 2, 32, true},
+    {"x16.wav", 1, 1, 16, true},
+};
+
 CLIP_ENTRY Clip(int32_t pos_ms, int32_t source, int32_t first_frame, uint32_t length)
 {
     CLIP_ENTRY c;
@@ -131,6 +192,19 @@ bool WriteProjects(const std::string& dir, const std::string& sources)
     out_view.scale = 0.2;
     in_view.top_row = 2;
     ok = WriteProject((dir + "/full.sbp").c_str(), full, out_view, in_view) && ok;
+
+    // A clip of every deeper source, overlapping, so that the readers of 24-, 32-bit and float
+    // data and of extensible headers are reached.
+    TRACK_DATA_CLASS deep;
+    deep.display_interval_ms = 1;
+    for (const DEEP_SOURCE& d : DEEP_SOURCES) deep.AppendSource((sources + "/" + d.name).c_str());
+    for (int i = 0; i < 4; ++i) deep.AddTrack();
+    for (int32_t i = 0; i < deep.source_count(); ++i) {
+        const CLIP_ENTRY c = Clip(i * 20, i, i * 3, 700);
+        ok = deep.AddClip(i % 4, &c) && ok;
+    }
+    deep.tracks[3].swap = 1;
+    ok = WriteProject((dir + "/deep.sbp").c_str(), deep, out_view, in_view) && ok;
     return ok;
 }
 
@@ -167,6 +241,12 @@ int main(int argc, char** argv)
         PutU16LE(&wide[22], 1);
         PutU16LE(&wide[34], 24);
         ok = Store(sources + "/m24.wav", wide) && ok;
+    }
+    for (const DEEP_SOURCE& d : DEEP_SOURCES) {
+        ok = Store(sources + "/" + d.name, RawWave(d.tag, d.channels, 22050, d.bits, 1500, d.extensible)) && ok;
+        for (int32_t frames : {1, 3, 40})
+            ok = Store(wave + "/" + std::to_string(frames) + "_" + d.name,
+                       RawWave(d.tag, d.channels, 8000, d.bits, frames, d.extensible)) && ok;
     }
     ok = WriteProjects(project, sources) && ok;
     if (!ok) std::fprintf(stderr, "fuzz_seeds: some seeds could not be written under %s\n", top.c_str());
