@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/text_codec.h"
 #include "model/track_data.h"
 #include "project/project_file.h"
 #include "wave/source_reader.h"
@@ -39,6 +40,8 @@ std::string SaveFailureReason(const TRACK_DATA_CLASS& model, int error)
 {
     std::vector<uint8_t> scratch;
     for (const WAVE_ENTRY& source : model.sources) {
+        if (!source.path.empty() && DecodeStoredText(EncodeStoredText(source.path)) != source.path)
+            return "ｿｰｽﾌｧｲﾙの名前に文字として読めないﾊﾞｲﾄがあるため、ﾌﾟﾛｼﾞｪｸﾄに記録できません:\n" + source.path;
         scratch.clear();
         if (!PutWaveEntry(&scratch, source)) return "ｿｰｽﾌｧｲﾙのﾊﾟｽが長すぎるため保存できません。";
     }

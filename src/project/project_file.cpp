@@ -121,13 +121,24 @@ bool StoredPathFits(const std::string& stored)
     return stored.size() <= static_cast<size_t>(PATH_BYTES - 1) && stored.find('\0') == std::string::npos;
 }
 
-bool PathFits(const std::string& path) { return StoredPathFits(EncodeStoredText(path)); }
+// A path whose stored bytes would read back as another (bytes that are no UTF-8 text, such as
+// Latin-1 names unpacked from an archive) would come back as a file that is not there.
+bool StoredPathReadsBack(const std::string& path, const std::string& stored)
+{
+    return DecodeStoredText(stored) == path;
+}
+
+bool PathFits(const std::string& path)
+{
+    const std::string stored = EncodeStoredText(path);
+    return StoredPathFits(stored) && StoredPathReadsBack(path, stored);
+}
 
 // Each stores exactly its record's bytes at w.
 bool StoreWaveEntry(FieldWriter& w, const WAVE_ENTRY& entry)
 {
     const std::string stored = EncodeStoredText(entry.path);
-    if (!StoredPathFits(stored)) return false;
+    if (!StoredPathFits(stored) || !StoredPathReadsBack(entry.path, stored)) return false;
     uint8_t* path = w.Take(PATH_BYTES);
     std::memcpy(path, stored.data(), stored.size());
     std::memset(path + stored.size(), 0, PATH_BYTES - stored.size());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/track_data.h"
+#include "model/view_scale.h"
 #include "support/wav_builder.h"
 
 namespace {
@@ -801,6 +802,40 @@ TEST(ProjectRecords, EachWriterAppendsExactlyItsRecordSize)
     out.assign(3, 0xAA);
     PutClipEntry(&out, CLIP_ENTRY());
     EXPECT_EQ(out.size(), 3u + CLIP_ENTRY_BYTES);
+}
+
+}  // namespace
+
+namespace {
+
+// A source whose name is bytes no text reads back as (Latin-1 unpacked from an archive) cannot be
+// recorded: the save is refused and the file already there stays, rather than a project that
+// later says the source is not found. Japanese names, stored in code page 932, read back.
+TEST(ProjectFileNames, ASourceNameThatWouldNotReadBackIsRefused)
+{
+    TempDir dir;
+    const std::string latin1 = dir.file("caf\xe9 cr\xe8me.wav");
+    const std::string japanese = dir.file("音声ﾌｧｲﾙ.wav");
+    const std::string project = dir.file("p.sbp");
+    for (const std::string& path : {latin1, japanese})
+        WriteFileBytes(path, BuildPcmWav(1, 8000, 8, std::vector<int32_t>(800, 100)));
+    VIEW_SCALE out_view;
+    VIEW_SCALE in_view;
+    ResetViewScale(&out_view);
+    ResetViewScale(&in_view);
+
+    TRACK_DATA_CLASS ok_model;
+    ASSERT_TRUE(ok_model.AppendSource(japanese.c_str()));
+    ASSERT_TRUE(WriteProject(project.c_str(), ok_model, out_view, in_view));
+    const std::vector<uint8_t> saved = ReadFileBytes(project);
+    TRACK_DATA_CLASS back;
+    ASSERT_TRUE(ReadProject(project.c_str(), &back, &out_view, &in_view));
+    EXPECT_EQ(back.sources[0].path, japanese);
+
+    TRACK_DATA_CLASS bad;
+    ASSERT_TRUE(bad.AppendSource(latin1.c_str()));
+    EXPECT_FALSE(WriteProject(project.c_str(), bad, out_view, in_view));
+    EXPECT_EQ(ReadFileBytes(project), saved);
 }
 
 }  // namespace
