@@ -333,7 +333,7 @@ TEST_F(ClipShapingTest, CutsAtThePointerRenderAsTheWholeAtEveryZoom)
     // A clip of a source whose every frame differs, cut at random places under the pointer with the
     // popup's ﾃﾞｰﾀ 分割 at several zooms, renders at the source's rate as the whole did.
     const int32_t s = fixture::AddSource(&g_track_data, dir.file("s.wav"), 1, 44100, 16, 441000,
-                                         [](int32_t i, int) { return (i * 7919) % 20000 - 10000; });
+                                         [](int32_t i, int) { return int32_t(int64_t(i) * 7919 % 20000) - 10000; });
     g_track_data.tracks[0].mute = 1;
     g_track_data.tracks[1].mute = 1;
     g_track_data.tracks[2].clips.clear();
