@@ -51,7 +51,7 @@ int EnvelopeY(int32_t level, int channel, bool swap, int y0);
 void DrawClipEnvelopes(HDC dc, const CLIP_ENTRY& clip, int channels, bool swap, double start_x, double width,
                        const RECT& rect, COLORREF colour);
 
-// The narrowest clip names kept as pictures before all are let go.
+// The most clip names kept as pictures before all are let go.
 constexpr size_t CLIP_NAME_PICTURE_LIMIT = 512;
 
 // Clips' file names, each drawn once into a picture of its own and copied from there, since a
