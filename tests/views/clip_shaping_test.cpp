@@ -384,3 +384,28 @@ TEST_F(ClipShapingTest, ThePlayCursorsLineStaysInSightWhileClipsAreDragged)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClipShapingTest, ThePointerShowsWhereAPressTrims)
+{
+    // A spans x 71 .. 121: within 4 px of either edge the sideways arrow, in its middle none.
+    const HCURSOR sideways = LoadCursorA(nullptr, IDC_SIZEWE);
+    const struct {
+        int x;
+        bool trims;
+    } rows[] = {{71, true}, {75, true}, {76, false}, {100, false}, {116, false}, {117, true}, {121, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.x);
+        layer_test::MouseMove(Out(), 200, 260);  // off every clip first
+        layer_test::Pump();
+        const size_t before = layer_test::CursorHistory().size();
+        layer_test::MouseMove(Out(), r.x, 50);
+        layer_test::Pump();
+        const std::vector<HCURSOR> history = layer_test::CursorHistory();
+        const bool shown = std::find(history.begin() + long(before), history.end(), sideways) != history.end();
+        EXPECT_EQ(shown, r.trims);
+    }
+}
+
+}  // namespace
