@@ -118,11 +118,11 @@ namespace {
 
 // The summary stored for the job's source, with the overview stored beside it into *overview
 // when it is the one the job reads; null when the cache has none for the source as it now is.
-std::shared_ptr<const PEAK_SUMMARY> CachedPeaks(const PEAK_CACHE& cache, const JOB& job, std::vector<uint8_t>* overview)
+std::shared_ptr<const PEAK_SUMMARY> CachedPeaks(const PEAK_CACHE& cache, const JOB& job, std::vector<uint8_t>* overview,
+                                                SOURCE_IDENTITY* identity)
 {
-    SOURCE_IDENTITY identity;
     PEAK_CACHE_ENTRY entry;
-    if (!ReadSourceIdentity(job.path.c_str(), &identity) || !cache.Load(identity, &entry)) return nullptr;
+    if (!ReadSourceIdentity(job.path.c_str(), identity) || !cache.Load(*identity, &entry)) return nullptr;
     if (entry.peaks->frames() != job.frame_count) return nullptr;
     if (entry.overview_step == job.step && static_cast<int64_t>(entry.overview.size()) == job.size)
         *overview = std::move(entry.overview);
@@ -177,7 +177,8 @@ void RunReader(std::shared_ptr<OVERVIEW_LOADER::SHARED> s)
             result.peaks = ReadPeaks(cache.get(), job, dropped);
             result.ok = result.peaks != nullptr;
         } else {
-            if (cache) result.peaks = CachedPeaks(*cache, job, &result.bytes);
+            SOURCE_IDENTITY identity;
+            if (cache) result.peaks = CachedPeaks(*cache, job, &result.bytes, &identity);
             result.ok = !result.bytes.empty();
             if (!result.ok) {
                 try {
@@ -187,6 +188,9 @@ void RunReader(std::shared_ptr<OVERVIEW_LOADER::SHARED> s)
                 } catch (const std::bad_alloc&) {
                     result.ok = false;
                 }
+                // A summary stored with an overview of another step (the display interval changed):
+                // the new overview goes beside it, so the next open reads nothing again.
+                if (result.ok && result.peaks) cache->Store(identity, *result.peaks, job.step, result.bytes);
             }
             if (!result.ok) std::vector<uint8_t>().swap(result.bytes);
         }

@@ -16,6 +16,7 @@
 #include "support/guarded_call.h"
 #include "support/stalled_disk.h"
 #include "support/wav_builder.h"
+#include "wave/source_reader.h"
 
 namespace {
 
@@ -209,6 +210,28 @@ TEST(OverviewLoader, PeakSummariesFollowAndComeBackFromTheDiskCacheWithoutASourc
     EXPECT_EQ(reads, 0);
     EXPECT_EQ(model.sources[0].overview, first_overview);
     ASSERT_NE(model.sources[0].peaks, nullptr);
+
+    // Another display interval: the overview is read again once, and stored beside the summary.
+    TRACK_DATA_CLASS finer;
+    finer.defer_overviews = true;
+    finer.display_interval_ms = 5;
+    ASSERT_TRUE(finer.AppendSource(path.c_str()));
+    for (int pass = 0; pass < 2; ++pass) {
+        finer.sources[0].overview.clear();
+        reads = 0;
+        OVERVIEW_LOADER again(1, [&reads](const char* p, int32_t first, int32_t count, uint8_t* buffer, int32_t bytes,
+                                          int32_t step) {
+            ++reads;
+            return ReadSourceFrames(p, first, count, buffer, bytes, step);
+        });
+        again.SetPeaks(cache, true);
+        again.RequestMissing(finer);
+        again.WaitIdle();
+        again.Install(&finer);
+        EXPECT_EQ(reads, pass == 0 ? 1 : 0) << pass;
+        EXPECT_FALSE(finer.sources[0].overview.empty());
+        EXPECT_NE(finer.sources[0].peaks, nullptr);
+    }
 
     // Without a cache nor building, no summary comes (the loader's old ways).
     TRACK_DATA_CLASS plain;
