@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -61,6 +62,48 @@ bool SeeksExactly(int format)
     }
 }
 
+// ---- BW64 through libsndfile
+
+// BW64 is RF64 under another name (the broadcast form with its "ds64" sizes); libsndfile 1.2
+// knows only the name RF64, so such a file is handed over through virtual I/O that shows its
+// first four bytes as "RF64".
+struct RENAMED_FILE {
+    std::FILE* file = nullptr;
+    int64_t length = 0;
+};
+
+sf_count_t RenamedLength(void* user) { return static_cast<RENAMED_FILE*>(user)->length; }
+
+sf_count_t RenamedSeek(sf_count_t offset, int whence, void* user)
+{
+    std::FILE* f = static_cast<RENAMED_FILE*>(user)->file;
+    if (fseeko(f, static_cast<off_t>(offset), whence) != 0) return -1;
+    return static_cast<sf_count_t>(ftello(f));
+}
+
+sf_count_t RenamedRead(void* ptr, sf_count_t count, void* user)
+{
+    std::FILE* f = static_cast<RENAMED_FILE*>(user)->file;
+    const int64_t at = static_cast<int64_t>(ftello(f));
+    const size_t got = std::fread(ptr, 1, static_cast<size_t>(count), f);
+    for (int64_t i = at; i < 4 && i - at < static_cast<int64_t>(got); ++i) static_cast<char*>(ptr)[i - at] = "RF64"[i];
+    return static_cast<sf_count_t>(got);
+}
+
+sf_count_t RenamedWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t RenamedTell(void* user) { return static_cast<sf_count_t>(ftello(static_cast<RENAMED_FILE*>(user)->file)); }
+
+bool StartsWith(const char* path, const char* id)
+{
+    std::FILE* f = OpenWaveFile(path, false);
+    if (!f) return false;
+    char head[4];
+    const bool whole = std::fread(head, 1, 4, f) == 4;
+    std::fclose(f);
+    return whole && std::memcmp(head, id, 4) == 0;
+}
+
 // ---- One libsndfile handle, read front to back
 
 class DECODER {
@@ -75,9 +118,20 @@ public:
     {
         Close();
         *info = SF_INFO{};
-        file_ = sf_open(path, SFM_READ, info);
+        if (StartsWith(path, "BW64")) {
+            renamed_.file = OpenWaveFile(path, false);
+            if (renamed_.file && fseeko(renamed_.file, 0, SEEK_END) == 0) {
+                renamed_.length = static_cast<int64_t>(ftello(renamed_.file));
+                std::rewind(renamed_.file);
+                SF_VIRTUAL_IO io{RenamedLength, RenamedSeek, RenamedRead, RenamedWrite, RenamedTell};
+                file_ = sf_open_virtual(&io, SFM_READ, info, &renamed_);
+            }
+        } else {
+            file_ = sf_open(path, SFM_READ, info);
+        }
         if (!file_) {
             *error = sf_error(nullptr);
+            CloseRenamed();
             return false;
         }
         channels_ = info->channels;
@@ -90,6 +144,7 @@ public:
         if (file_) sf_close(file_);
         file_ = nullptr;
         position_ = 0;
+        CloseRenamed();
     }
     bool is_open() const { return file_ != nullptr; }
     int64_t position() const { return position_; }
@@ -125,7 +180,14 @@ public:
     }
 
 private:
+    void CloseRenamed()
+    {
+        if (renamed_.file) std::fclose(renamed_.file);
+        renamed_ = RENAMED_FILE{};
+    }
+
     SNDFILE* file_ = nullptr;
+    RENAMED_FILE renamed_;  // the open BW64 file behind file_, when it is one
     int channels_ = 1;
     bool as_float_ = false;
     int64_t position_ = 0;

@@ -112,6 +112,25 @@ TEST(SourceReader, EveryTypeReadsAsSixteenBitFramesTheSameWayEachTime)
     }
 }
 
+// A BW64 file (RF64 under the broadcast name, which libsndfile does not know by itself) reads as
+// the RF64 file it is.
+TEST(SourceReader, Bw64ReadsAsRf64)
+{
+    TempDir dir;
+    const std::vector<int16_t> tone = TestTone(2, 30001, 48000);
+    ASSERT_TRUE(WriteSoundFile(dir.file("a.rf64"), SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 48000, tone));
+    std::vector<uint8_t> bytes = ReadFileBytes(dir.file("a.rf64"));
+    ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RF64");
+    std::copy_n("BW64", 4, bytes.begin());
+    WriteFileBytes(dir.file("a.wav"), bytes);
+    const SOURCE_INFO info = JudgeSourceFile(dir.file("a.wav").c_str());
+    ASSERT_EQ(info.verdict, WAVE_READABLE) << info.reason;
+    EXPECT_EQ(info.frame_count, 30001);
+    std::unique_ptr<SOURCE_READER> reader = OpenSourceReader(dir.file("a.wav").c_str());
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(ReadAll(*reader, 0, 30001) == tone);
+}
+
 // Float codings follow the rule of float WAV sources: trunc(x × 32768), limited, NaN as 0.
 TEST(SourceReader, FloatSamplesBecomeSixteenBitsByTruncation)
 {
