@@ -562,5 +562,6 @@ void CLWindow1::UpdateClipEditMenu(HMENU menu)
         const UINT want = item.on ? MF_ENABLED : MF_GRAYED;
         if ((GetMenuState(menu, item.id, MF_BYCOMMAND) & MF_GRAYED) != want) EnableMenuItem(menu, item.id, MF_BYCOMMAND | want);
     }
-    CheckMenuItem(menu, ID_VIEW_SNAP, MF_BYCOMMAND | (snap_on ? MF_CHECKED : MF_UNCHECKED));
+    const bool checked = (GetMenuState(menu, ID_VIEW_SNAP, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    if (checked != snap_on) CheckMenuItem(menu, ID_VIEW_SNAP, MF_BYCOMMAND | (snap_on ? MF_CHECKED : MF_UNCHECKED));
 }

@@ -450,4 +450,77 @@ TEST_F(UndoRedoTest, KeysUndoAndRedoButNotDuringADrag)
     EndProgram(&run);
 }
 
+TEST_F(UndoRedoTest, ClipEditKeysAndItemsReachTheOutputPaneFromTheFrame)
+{
+    // Through the frame's accelerators and menu, as a user sends them: Ctrl+A, Ctrl+X, Ctrl+V,
+    // the arrow keys and S, with the edit items greyed while they have nothing to act on.
+    Arrange();
+    const layer_test::MODIFIERS ctrl{false, true, false};
+    auto press = [](int vk, layer_test::MODIFIERS mods) {
+        layer_test::KeyDown(vk, mods);
+        layer_test::KeyUp(vk, mods);
+    };
+    const std::vector<uint8_t> saved = Bytes();
+    const int code = RunLoop({
+        [&] {
+            EXPECT_TRUE(Greyed(ID_EDIT_CUT));
+            EXPECT_TRUE(Greyed(ID_EDIT_PASTE));
+            EXPECT_FALSE(Greyed(ID_EDIT_SELECT_ALL));
+            EXPECT_NE(GetMenuState(GetMenu(Frame()), ID_VIEW_SNAP, MF_BYCOMMAND) & MF_CHECKED, 0u);
+            SetFocus(Out());
+            press('A', ctrl);
+        },
+        [&] {
+            EXPECT_EQ(g_track_data.sel_track, 0);
+            EXPECT_FALSE(Greyed(ID_EDIT_CUT));
+            press('X', ctrl);
+        },
+        [&] {
+            EXPECT_EQ(g_track_data.tracks[0].clip_count(), 0) << "Ctrl+X";
+            EXPECT_EQ(g_track_data.tracks[1].clip_count(), 0);
+            EXPECT_FALSE(Greyed(ID_EDIT_PASTE));
+            press('V', ctrl);  // no play cursor: at the view's left edge, on track 0
+        },
+        [&] {
+            EXPECT_EQ(g_track_data.tracks[0].clip_count(), 1) << "Ctrl+V";
+            EXPECT_EQ(g_track_data.tracks[1].clip_count(), 1);
+            press('Z', ctrl);
+        },
+        [&] {
+            press('Z', ctrl);
+        },
+        [&] {
+            EXPECT_EQ(Bytes().size(), saved.size());
+            EXPECT_FALSE(g_program.modified) << "undone back to the saved arrangement";
+            layer_test::MousePress(Out(), 150, RowY(0));
+            layer_test::MouseRelease(Out(), 150, RowY(0));
+        },
+        [&] {
+            EXPECT_FALSE(g_program.modified) << "a click only selects";
+            press(VK_RIGHT, {});
+        },
+        [&] {
+            EXPECT_TRUE(g_program.modified);
+            EXPECT_EQ(g_history.UndoLabel(), STEP_CLIP_NUDGE);
+            press('S', {});  // at the pointer, which rests on the clip
+        },
+        [&] {
+            EXPECT_EQ(g_track_data.tracks[0].clip_count(), 2) << "S";
+            EXPECT_EQ(g_history.UndoLabel(), STEP_CLIP_SPLIT);
+            layer_test::ChooseMenuItem(Frame(), ID_VIEW_SNAP);
+        },
+        [&] {
+            EXPECT_EQ(GetMenuState(GetMenu(Frame()), ID_VIEW_SNAP, MF_BYCOMMAND) & MF_CHECKED, 0u);
+            EXPECT_FALSE(Output().SnapOn());
+            layer_test::ChooseMenuItem(Frame(), ID_VIEW_SNAP);
+        },
+        [&] {
+            g_program.modified = false;
+            layer_test::ChooseMenuItem(Frame(), ID_FILE_EXIT);
+        },
+    });
+    EXPECT_EQ(code, 0);
+    EndProgram(&run);
+}
+
 }  // namespace
