@@ -47,21 +47,28 @@ void FoldSamples(const int16_t* s, int64_t n, int channels, int16_t* lo, int16_t
         // stay apart (a stereo pair's lanes alternate).
         SAMPLES8 l = lo0 < lo1 ? lo0 : lo1;
         SAMPLES8 h = hi0 > hi1 ? hi0 : hi1;
-        const SAMPLES8 by4 = {4, 5, 6, 7, 0, 1, 2, 3};
-        const SAMPLES8 by2 = {2, 3, 0, 1, 6, 7, 4, 5};
-        const SAMPLES8 by1 = {1, 0, 3, 2, 5, 4, 7, 6};
-        SAMPLES8 t = __builtin_shuffle(l, by4);
+#if defined(__clang__)
+        // clang has no __builtin_shuffle (the fuzzing build uses clang); the same lane orders.
+        auto by4 = [](SAMPLES8 v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3); };
+        auto by2 = [](SAMPLES8 v) { return __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5); };
+        auto by1 = [](SAMPLES8 v) { return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6); };
+#else
+        auto by4 = [](SAMPLES8 v) { return __builtin_shuffle(v, SAMPLES8{4, 5, 6, 7, 0, 1, 2, 3}); };
+        auto by2 = [](SAMPLES8 v) { return __builtin_shuffle(v, SAMPLES8{2, 3, 0, 1, 6, 7, 4, 5}); };
+        auto by1 = [](SAMPLES8 v) { return __builtin_shuffle(v, SAMPLES8{1, 0, 3, 2, 5, 4, 7, 6}); };
+#endif
+        SAMPLES8 t = by4(l);
         l = t < l ? t : l;
-        t = __builtin_shuffle(h, by4);
+        t = by4(h);
         h = t > h ? t : h;
-        t = __builtin_shuffle(l, by2);
+        t = by2(l);
         l = t < l ? t : l;
-        t = __builtin_shuffle(h, by2);
+        t = by2(h);
         h = t > h ? t : h;
         if (channels == 1) {
-            t = __builtin_shuffle(l, by1);
+            t = by1(l);
             l = t < l ? t : l;
-            t = __builtin_shuffle(h, by1);
+            t = by1(h);
             h = t > h ? t : h;
         }
         for (int c = 0; c < channels; ++c) {

@@ -55,6 +55,7 @@ class Log:
 
 
 START = time.monotonic()
+LAST_DRIVER = [None]
 
 
 # ---- Files: sources, projects and settings, good and hostile ----------------------------------
@@ -264,6 +265,16 @@ class Program:
         if result.returncode == 1 and self.alive():
             raise Failure("hang: no answer to a ping for %d s" % HANG_SECONDS)
 
+    def resident_mb(self):
+        try:
+            with open("/proc/%d/status" % self.process.pid) as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1]) // 1024
+        except (OSError, ValueError):
+            pass
+        return None
+
     def check_memory(self):
         try:
             with open("/proc/%d/status" % self.process.pid) as f:
@@ -329,6 +340,10 @@ class Driver:
         self.projects = projects
         self.sources = sources
         self.count = 0
+        self.long_session = False
+        self.dialogs = 0
+        self.peak_mb = 0
+        self.last_mb = 0
 
     def point_in(self, window):
         g = geometry(window)
@@ -351,9 +366,14 @@ class Driver:
     def act(self):
         rng = self.rng
         self.count += 1
-        kind = rng.choices(["click", "drag", "key", "keys", "type", "open_project", "open_source", "render",
-                            "resize", "move", "menu", "wait"],
-                           weights=[18, 10, 20, 6, 4, 6, 5, 3, 4, 2, 6, 2])[0]
+        kinds = ["click", "drag", "key", "keys", "type", "open_project", "open_source", "render",
+                 "resize", "move", "menu", "wait"]
+        weights = [18, 10, 20, 6, 4, 6, 5, 3, 4, 2, 6, 2]
+        if self.long_session:
+            # Window sizes up to 8K either way, and dialogs opened and closed again and again.
+            kinds += ["resize_big", "dialog"]
+            weights += [3, 12]
+        kind = rng.choices(kinds, weights=weights)[0]
         window = self.program.top_window()
         if not window:
             return
@@ -429,6 +449,19 @@ class Driver:
             w, h = rng.randrange(50, 2600), rng.randrange(50, 1600)
             self.log("%d resize the frame to %d x %d" % (self.count, w, h))
             xdo("windowsize", self.program.frame, w, h)
+        elif kind == "resize_big":
+            w, h = rng.choice([(7680, 4320), (4320, 7680), (3840, 2160), (2160, 3840), (7680, 60), (60, 7680)])
+            self.log("%d resize the frame to %d x %d" % (self.count, w, h))
+            xdo("windowsize", self.program.frame, w, h)
+        elif kind == "dialog":
+            key = rng.choice(["F4", "F4", "alt+f p"])  # the output dialog, the settings dialog
+            self.dialogs += 1
+            self.log("%d dialog %d: %s, then Escape" % (self.count, self.dialogs, key))
+            self.focus_top()
+            xdo("key", *key.split())
+            time.sleep(0.15)
+            self.focus_top()
+            xdo("key", "Escape")
         elif kind == "move":
             x, y = rng.randrange(-3000, 3000), rng.randrange(-2000, 2000)
             self.log("%d move the frame to %d, %d" % (self.count, x, y))
@@ -469,6 +502,7 @@ def run_seed(args, seed, log):
 
     program = Program(args, work, log)
     driver = Driver(program, rng, log, projects, sources)
+    driver.long_session = args.long_session
     deadline = time.monotonic() + args.seconds
     session = 0
     try:
@@ -489,8 +523,10 @@ def run_seed(args, seed, log):
             # cut short (the program closed by one of its own actions) leaves the next ones as
             # they were: seed and run number replay a run.
             driver.rng = random.Random(seed * 100003 + session)
-            actions = driver.rng.randrange(20, 80)
+            actions = driver.rng.randrange(20, 80) if not args.long_session else 10 ** 9
             last_probe = time.monotonic()
+            started = time.monotonic()
+            baseline = None  # resident size after the first minute of a long session
             for _ in range(actions):
                 if time.monotonic() >= deadline:
                     break
@@ -503,6 +539,16 @@ def run_seed(args, seed, log):
                     program.check_memory()
                     program.check_answers()
                     last_probe = time.monotonic()
+                    if args.long_session:
+                        rss = program.resident_mb()
+                        if baseline is None and time.monotonic() - started >= 60 and rss:
+                            baseline = rss
+                            log("resident after the first minute: %d MB" % rss)
+                        elif baseline and rss and rss > 1.5 * baseline:
+                            raise Failure("memory grew from %d MB to %d MB" % (baseline, rss))
+                        if rss:
+                            driver.peak_mb = max(driver.peak_mb, rss)
+                            driver.last_mb = rss
             program.stop()
             if program.process is not None:
                 program.check_alive()
@@ -512,6 +558,7 @@ def run_seed(args, seed, log):
             program.process.kill()
             program.process.wait()
     shutil.rmtree(work, ignore_errors=True)
+    LAST_DRIVER[0] = driver
     return driver.count, session
 
 
@@ -525,6 +572,10 @@ def main():
     parser.add_argument("--memory-mb", type=int, default=3000)
     parser.add_argument("--log")
     parser.add_argument("--work", default=None)
+    parser.add_argument("--long-session", action="store_true",
+                        help="one program run for the whole time (restarted only when it ends), with 8K "
+                             "resizes and dialogs opened and closed; fails when resident memory passes 1.5 "
+                             "times its value after the first minute")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("random_input: no DISPLAY; run it under xvfb-run")
@@ -546,6 +597,9 @@ def main():
         total_actions += actions
         total_sessions += sessions
     minutes = (time.monotonic() - START) / 60
+    if args.long_session:
+        print("random_input: %d dialogs; resident memory peak %d MB, last %d MB" %
+              (LAST_DRIVER[0].dialogs, LAST_DRIVER[0].peak_mb, LAST_DRIVER[0].last_mb))
     print("random_input: %d actions in %d program runs, seeds %s, %.1f minutes, no failure" %
           (total_actions, total_sessions, args.seeds, minutes))
     return 0
