@@ -140,4 +140,5 @@ private:
     std::unique_ptr<RECOVERY_STORE> recovery;
     AUTOSAVE_CLOCK autosave;
     bool ending_by_signal = false;
+    bool offering_recovery = false;
 };

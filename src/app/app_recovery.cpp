@@ -105,6 +105,9 @@ void CLMainWindow::RemoveRecoveryCopy()
 
 void CLMainWindow::AutosaveTick()
 {
+    // While the start-up question is open nothing is to be written or closed: a signal waits for
+    // the next tick after it.
+    if (offering_recovery) return;
     if (TakeEndSignal() != 0) {
         EndBySignal();
         return;
@@ -141,6 +144,7 @@ void CLMainWindow::EndBySignal()
 bool CLMainWindow::OfferRecovery()
 {
     if (!recovery || !output || !input) return false;
+    offering_recovery = true;
     bool restored = false;
     for (const RECOVERY_COPY& copy : recovery->TakeLeftovers()) {
         if (restored) {
@@ -172,5 +176,6 @@ bool CLMainWindow::OfferRecovery()
         SetProjectTitle(copy.original_path.empty() ? nullptr : copy.original_path.c_str());
         ReportMissingSources();
     }
+    offering_recovery = false;
     return restored;
 }
