@@ -606,6 +606,9 @@ TEST_F(MainWindowTest, AResizeShowsWhatErasingEverythingFirstShows)
     Start();
     LoadSource();
     AddClip(0, 200);
+    // The waveform is read beside the window; arriving between two pictures it would tell them
+    // apart.
+    WaitForOverviews();
     SetMainHeight(420);
     const QImage resized = layer_test::Grab(Main().Window());
     ASSERT_FALSE(resized.isNull());
