@@ -120,6 +120,8 @@ CLPlayer::START_RESULT CLPlayer::Start(const TRACK_DATA_CLASS& model, const PCM_
 
 void CLPlayer::Stop()
 {
+    // Outputs of ended plays go too, so that nothing of the device outlives a stop.
+    CloseDraining(true);
     if (!out_) return;
     waveOutReset(out_);
     waveOutClose(out_);

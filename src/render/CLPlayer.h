@@ -26,7 +26,8 @@ public:
     // stopped first.
     START_RESULT Start(const TRACK_DATA_CLASS& model, const PCM_FORMAT& format, int32_t from_ms, int32_t to_ms,
                        bool loop);
-    // Stops at once; what the device still holds is dropped.
+    // Stops at once; what the device still holds is dropped, also the last frames of a play that
+    // ended by itself.
     void Stop();
     bool IsPlaying() const { return out_ != nullptr; }
 
@@ -45,7 +46,7 @@ public:
     // The format played (completed: block_align set).
     const PCM_FORMAT& format() const { return format_; }
     // How far the mix runs ahead of what is heard: enough to ride out a late timer tick, little
-    // enough that an edit is heard within a quarter of a second (this, a tick and a piece).
+    // enough that an edit is heard within 0.3 s (this, a timer tick and a piece).
     static constexpr int32_t AHEAD_MS = 200;
 
 private:
