@@ -121,7 +121,7 @@ void CLMainWindow::AutosaveTick()
     }
     if (!autosave.Second(true, g_history.StateId())) return;
     // Not in the middle of a command, nor while a dialog holds the window (a render may be
-    // reading the project): the copy waits for the next tick.
+    // reading the project): the copy is tried again after the longest wait.
     if (g_history.InStep() || !IsWindowEnabled(FrameWindow()) || (output && output->Drag().dragging) ||
         (input && input->IsSelecting())) {
         autosave.Written(false);
