@@ -301,6 +301,8 @@ bool ZoomView(VIEW_SCALE* view, VIEW_ZOOM zoom, int32_t client_right)
         } else if (view->length_ms > 0 && client_right - SHOW_ALL_SPARE > 0) {
             view->saved_scale = view->scale;
             view->scale = static_cast<double>(client_right - SHOW_ALL_SPARE) / static_cast<double>(view->length_ms);
+            // All of it in view: from time 0, also when the view was scrolled.
+            view->left_ms = 0;
         }
         break;
     }

@@ -84,7 +84,7 @@ enum class VIEW_ZOOM { IN, OUT, SHOW_ALL };
 // both only outside show-all. Show-all toggles: back to the saved scale, or, when the view has
 // content, saves the scale and fits length_ms into client_right - 22 pixels; a client too narrow
 // for that (22 pixels or less) would give a scale of 0 or below, so show-all is refused there.
-// left_ms stays. True when the scale changed.
+// left_ms stays, except that switching show-all on puts it at 0. True when the scale changed.
 bool ZoomView(VIEW_SCALE* view, VIEW_ZOOM zoom, int32_t client_right);
 
 // The wheel's zoom: `notches` steps of ZoomView (positive in, negative out) as far as it allows,

@@ -178,6 +178,11 @@ TEST_F(OutputView, ZoomLimitsMenuAndStoredZoom)
     send(ID_VIEW_OUTPUT_SHOW_ALL);
     EXPECT_DOUBLE_EQ(output->View()->scale, 0.05);
     EXPECT_DOUBLE_EQ(output->View()->saved_scale, 0.0);
+    // Scrolled, it shows all from time 0.
+    output->View()->left_ms = 4000;
+    send(ID_VIEW_OUTPUT_SHOW_ALL);
+    EXPECT_EQ(output->View()->left_ms, 0);
+    send(ID_VIEW_OUTPUT_SHOW_ALL);
 
     // The smallest zoom is stored with six decimals and comes back as 0.000001.
     output->View()->scale = 0.05 / 65536;
