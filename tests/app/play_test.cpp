@@ -198,14 +198,28 @@ TEST_F(PlayTest, TheViewPagesOnWhenTheSoundLeavesItAndANewProjectStopsThePlay)
     CloseAndEnd();
 }
 
-TEST_F(PlayTest, WithoutADeviceSpaceBeepsAndSaysWhy)
+TEST_F(PlayTest, WithoutADeviceOrWhenItGoesAwaySpaceBeepsAndSaysWhy)
 {
     Start();
     BuildProject();
     SetFocus(Frame());
-    const int beeps = layer_test::BeepCount();
+    int beeps = layer_test::BeepCount();
     Command(ID_PLAY_TOGGLE);
     EXPECT_FALSE(IsPlaying());
+    EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
+    EXPECT_EQ(Status(), REFUSE_PLAY_NO_OUTPUT);
+
+    // A device lost half a second into the play: the play ends there, the cursor back at its start.
+    layer_test::TEST_AUDIO_SINK lost;
+    lost.fails_after_ms = 500;
+    layer_test::UseTestAudioSink(lost);
+    Command(ID_PLAY_HOME);
+    beeps = layer_test::BeepCount();
+    Command(ID_PLAY_TOGGLE);
+    ASSERT_TRUE(IsPlaying());
+    Tick(700);
+    EXPECT_FALSE(IsPlaying());
+    EXPECT_EQ(Cursor(), 0);
     EXPECT_EQ(layer_test::BeepCount(), beeps + 1);
     EXPECT_EQ(Status(), REFUSE_PLAY_NO_OUTPUT);
     CloseAndEnd();
