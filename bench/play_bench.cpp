@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_play.h"
 #include "model/envelope.h"
 #include "model/track_data.h"
 #include "platform/controls_test_hooks.h"
@@ -75,9 +76,10 @@ RUN_FIGURES PlayFor(const TRACK_DATA_CLASS& model, int seconds)
     RUN_FIGURES r;
     const double cpu0 = CpuSeconds();
     if (player.Start(model, format, 0, -1, false) != CLPlayer::PLAY_STARTED) return r;
-    const int ticks = seconds * 40;
+    // The program's own timer period.
+    const int ticks = seconds * 1000 / int(PLAY_TIMER_MS);
     for (int i = 0; i < ticks; ++i) {
-        layer_test::Advance(25);
+        layer_test::Advance(int(PLAY_TIMER_MS));
         const auto t0 = std::chrono::steady_clock::now();
         const CLPlayer::TICK_RESULT result = player.Tick(model);
         const double ms = WallMs(t0);
@@ -128,8 +130,8 @@ int main(int argc, char** argv)
     }
     const RUN_FIGURES eight = PlayFor(model, 60);
     std::printf("8 tracks of %d-minute stereo sources, 60 s played: %.2f %% of one core; tick mean %.3f ms, "
-                "worst %.3f ms (every 25 ms); %s\n",
-                minutes, eight.cpu_percent, eight.mean_tick_ms, eight.worst_tick_ms,
+                "worst %.3f ms (every %u ms); %s\n",
+                minutes, eight.cpu_percent, eight.mean_tick_ms, eight.worst_tick_ms, PLAY_TIMER_MS,
                 eight.starved ? "the device ran dry" : "the device never ran dry");
 
     // 256 tracks, 32 clips from each source at different places.
@@ -146,8 +148,8 @@ int main(int argc, char** argv)
         big.tracks[t].volume[0] = big.tracks[t].volume[1] = 0.05;
     }
     const RUN_FIGURES many = PlayFor(big, 20);
-    std::printf("256 tracks, 20 s played: %.2f %% of one core; tick mean %.3f ms, worst %.3f ms (every 25 ms); %s\n",
-                many.cpu_percent, many.mean_tick_ms, many.worst_tick_ms,
+    std::printf("256 tracks, 20 s played: %.2f %% of one core; tick mean %.3f ms, worst %.3f ms (every %u ms); %s\n",
+                many.cpu_percent, many.mean_tick_ms, many.worst_tick_ms, PLAY_TIMER_MS,
                 many.starved ? "the device ran dry" : "the device never ran dry");
 
     // Space: from the command to the first frames handed to the device (they go inside Start),
