@@ -405,13 +405,16 @@ int main(int argc, char** argv)
         }
     }
     if (!failed) {
+        // At a fixed job count: by default a longer render may take more threads, and each its
+        // buffers.
         const std::vector<std::string> short_inputs = {short_a, short_b};
         const RUN_RESULT long_run =
-            Best(runs, [&] { return InChild([&] { return RenderOurs(sources, 2, 2, ours_out, seconds, 0); }); });
+            Best(runs, [&] { return InChild([&] { return RenderOurs(sources, 2, 2, ours_out, seconds, 4); }); });
         const RUN_RESULT short_run = Best(
-            runs, [&] { return InChild([&] { return RenderOurs(short_inputs, 2, 2, ours_out, short_seconds, 0); }); });
+            runs, [&] { return InChild([&] { return RenderOurs(short_inputs, 2, 2, ours_out, short_seconds, 4); }); });
         if (long_run.ok && short_run.ok) {
-            std::printf("peak RSS of 2 tracks, %d s over %d s: %.2f (flat when memory does not grow with length)\n",
+            std::printf("peak RSS of 2 tracks at -j 4, %d s over %d s: %.2f (flat when memory does not grow with "
+                        "length)\n",
                         seconds, short_seconds,
                         static_cast<double>(long_run.max_rss_kb) / static_cast<double>(short_run.max_rss_kb));
         }
