@@ -401,7 +401,9 @@ class Driver:
                 if control:
                     xdo("keyup", "ctrl")
         elif kind in ("key", "keys"):
-            keys = [rng.choice(KEYS) for _ in range(1 if kind == "key" else rng.randrange(2, 6))]
+            # A long session keeps its one program run: no File menu, whose last item ends it.
+            choices = [k for k in KEYS if k != "alt+f"] if self.long_session else KEYS
+            keys = [rng.choice(choices) for _ in range(1 if kind == "key" else rng.randrange(2, 6))]
             self.log("%d keys %s" % (self.count, " ".join(keys)))
             self.focus_top()
             xdo("key", *keys)
@@ -467,7 +469,8 @@ class Driver:
             self.log("%d move the frame to %d, %d" % (self.count, x, y))
             xdo("windowmove", self.program.frame, x, y)
         elif kind == "menu":
-            keys = [rng.choice(["alt+f", "alt+e", "alt+v", "alt+h"]),
+            menus = ["alt+e", "alt+v", "alt+h"] if self.long_session else ["alt+f", "alt+e", "alt+v", "alt+h"]
+            keys = [rng.choice(menus),
                     rng.choice(["Down", "Down Down", "Up", "Right"]), "Return"]
             self.log("%d menu %s" % (self.count, " ".join(keys)))
             self.focus_top()
