@@ -49,8 +49,8 @@ constexpr int32_t BLOCKS_AHEAD_PER_THREAD = 2;
 constexpr int32_t MAX_THREADS = 64;
 // Frames of mixing (an output frame, or a clip's frame added into one) that keep one more thread
 // busy for as long as writing that output takes: beyond that, a thread's buffers and start cost
-// more than its share of the mixing saves. About 25 ms of one processor's work.
-constexpr int64_t WORK_FRAMES_PER_THREAD = int64_t(16) << 20;
+// more than its share of the mixing saves. Some 50 ms of one processor's work.
+constexpr int64_t WORK_FRAMES_PER_THREAD = int64_t(32) << 20;
 // How often the caller's thread asks about a cancel while it waits for a block.
 constexpr std::chrono::milliseconds POLL_INTERVAL{5};
 // Sources kept open through the run; a project with more opens the rest for each read, so it
