@@ -144,7 +144,8 @@ int main(int argc, char** argv)
     std::printf("Processors: %u; %d s of 44100 Hz stereo per source; best of %d runs\n",
                 std::thread::hardware_concurrency(), seconds, runs);
     const std::string out = dir + "/out.wav";
-    const double flac_d = TimeCommand("flac -d -s -f -o /dev/null '" + flac + "'", runs);
+    // To standard output: flac gives a named output file the input's mode, /dev/null included.
+    const double flac_d = TimeCommand("flac -d -s -c '" + flac + "' > /dev/null", runs);
     const double ffmpeg = TimeCommand("ffmpeg -v quiet -y -i '" + mp3 + "' -f s16le /dev/null", runs);
     Row("flac -d (decode once)", flac_d);
     Row("ffmpeg -i x.mp3 -f s16le (decode once)", ffmpeg);
