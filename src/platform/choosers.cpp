@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,35 @@
 #include "platform/top_host.h"
 
 namespace layer {
+
+std::string DiskNameOf(const QString& chosen)
+{
+    const std::string utf8 = chosen.toUtf8().toStdString();
+    struct stat info;
+    if (utf8.empty() || ::stat(utf8.c_str(), &info) == 0)
+        return utf8;
+    // A name whose bytes are no UTF-8 (Latin-1 names unpacked from an archive) reaches us
+    // decoded with replacement characters, and would name no file: the folder's entry that
+    // decodes to the same text is the file meant, when there is exactly one.
+    const size_t slash = utf8.rfind('/');
+    if (slash == std::string::npos)
+        return utf8;
+    const std::string folder = slash == 0 ? "/" : utf8.substr(0, slash);
+    const QString wanted = chosen.mid(chosen.lastIndexOf(QLatin1Char('/')) + 1);
+    std::string found;
+    int matches = 0;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (QString::fromUtf8(name.c_str()) == wanted) {
+                found = name;
+                ++matches;
+            }
+        }
+        ::closedir(dir);
+    }
+    return matches == 1 ? (slash == 0 ? "" : folder) + "/" + found : utf8;
+}
 namespace {
 
 std::string CurrentDirectory()
@@ -216,7 +246,7 @@ BOOL RunFileChooser(OPENFILENAMEA* ofn, bool save)
         dlg.show();
         RunModalLoop(top, [&done] { return done; });
         if (dlg.result() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
-            chosen = dlg.selectedFiles().front().toUtf8().toStdString();
+            chosen = DiskNameOf(dlg.selectedFiles().front());
             int index = int(filters.indexOf(dlg.selectedNameFilter()));
             if (index >= 0)
                 ofn->nFilterIndex = DWORD(index + 1);

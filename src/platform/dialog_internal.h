@@ -1,6 +1,8 @@
 #pragma once
 // Platform-internal: the dialog manager, the Qt-backed dialog controls and the modal choosers share
 // these. Built on window_internal.h.
+#include <QString>
+
 #include <functional>
 #include <string>
 
@@ -29,6 +31,10 @@ bool SetControlTextAsTyped(HWND hwnd, const std::string& text);
 // Gives Qt's focus to each control in turn, as clicks into them do, in the controls' active
 // window; the layer hears of it through its queue as from real clicks.
 bool FocusControlsAsClicked(const std::vector<HWND>& items);
+// The path on disk of a name a Qt file dialog chose: its UTF-8, or, for a file whose name bytes
+// are no UTF-8 and so came back with replacement characters, the one entry of its folder that
+// reads as the same text.
+std::string DiskNameOf(const QString& chosen);
 bool SelectComboAsUser(HWND hwnd, int index);
 bool DragSliderAsUser(HWND hwnd, int pos);
 bool PageSliderAsUser(HWND hwnd, int pages);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dialog_internal.h"
+#include "support/wav_builder.h"
 #include "platform/dialog_test_hooks.h"
 
 namespace {
@@ -196,6 +198,26 @@ TEST_F(ChooserTest, ColourChooserStartsAtTheColourAndKeepsItOnCancel)
     EXPECT_EQ(records[1].start, RGB(1, 2, 3));
     ASSERT_EQ(records[0].custom.size(), 16u);
     EXPECT_EQ(records[0].custom[15], RGB(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// A file whose name is Latin-1 bytes (unpacked from an archive) comes back from Qt's file dialog
+// with replacement characters; the chooser hands on the file's real name.
+TEST(ChooserNames, ANameThatIsNoUtf8IsFoundByWhatItReadsAs)
+{
+    TempDir dir;
+    const std::string latin1 = dir.file("caf\xe9.sbp");
+    WriteFileBytes(latin1, {'p'});
+    WriteFileBytes(dir.file("plain.sbp"), {'q'});
+    const QString shown = QString::fromUtf8(latin1.c_str());  // what the dialog lists
+    EXPECT_NE(shown.toUtf8().toStdString(), latin1);
+    EXPECT_EQ(layer::DiskNameOf(shown), latin1);
+    EXPECT_EQ(layer::DiskNameOf(QString::fromUtf8(dir.file("plain.sbp").c_str())), dir.file("plain.sbp"));
+    // A new name to save under stays as typed.
+    EXPECT_EQ(layer::DiskNameOf(QString::fromUtf8(dir.file("新しい.sbp").c_str())), dir.file("新しい.sbp"));
 }
 
 }  // namespace
