@@ -432,7 +432,18 @@ SOURCE_INFO Judge(const char* path, int* coding)
             return info;
         }
         info.frame_count = stream.frame_count;
+        const bool cut = stream.data_bytes >= WAVE_MAX_DATA_BYTES;
         CloseWaveStream(&stream);
+        // Our reader addresses 2 GiB of samples; a WAV file with more (renders may fill the
+        // format's 4 GiB) is read whole through libsndfile, whose frames are the same values.
+        if (cut) {
+            int wide = 0;
+            SOURCE_INFO whole = JudgeDecoded(path, &wide);
+            if (whole.verdict == WAVE_READABLE && whole.frame_count > info.frame_count) {
+                *coding = wide;
+                return whole;
+            }
+        }
         return info;
     }
     // A RIFF WAVE file is ours alone, read or refused as it always was.

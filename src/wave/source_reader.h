@@ -24,7 +24,8 @@ struct SOURCE_INFO {
 };
 
 // What a file is and whether it can be a source. A RIFF WAVE file is judged as JudgeWaveFile
-// judges it; any other file is opened by content through libsndfile.
+// judges it (one with more than the 2 GiB of samples our reader addresses is read whole through
+// libsndfile); any other file is opened by content through libsndfile.
 SOURCE_INFO JudgeSourceFile(const char* path);
 
 // One source open for reading frames. Safe to use from several threads at once.

@@ -169,13 +169,10 @@ TEST(OutputTypes, LongWavRendersBecomeRf64AtTheFourGigabyteLine)
             EXPECT_EQ(head[80], 7);
             EXPECT_EQ(st.st_size, 80 + data);
         }
+        // Both read back whole as sources, past the 2 GiB our own reader addresses.
         const SOURCE_INFO info = JudgeSourceFile(path.c_str());
-        if (frames == plain_frames) {
-            EXPECT_FALSE(info.decoded) << "a RIFF WAVE file stays with our reader";
-        } else {
-            ASSERT_EQ(info.verdict, WAVE_READABLE) << info.reason;
-            EXPECT_EQ(info.frame_count, frames);
-        }
+        ASSERT_EQ(info.verdict, WAVE_READABLE) << info.reason;
+        EXPECT_EQ(info.frame_count, frames);
         std::remove(path.c_str());
     }
     // Without RF64 the longer one is refused, creating nothing.

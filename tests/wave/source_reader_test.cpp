@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -162,6 +163,27 @@ TEST(SourceReader, WavFilesStayWithOurReader)
     uint8_t bytes[6];
     ASSERT_TRUE(reader->Read(-1, 6, bytes));
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 6), (std::vector<uint8_t>{128, 0, 128, 255, 7, 128}));
+
+    // One with more than 2 GiB of samples (written sparse) is read whole through libsndfile:
+    // the same values where our reader reaches, and the frames past 2 GiB too.
+    const std::string big = dir.file("big.wav");
+    const int64_t frames = (int64_t{3} << 30) / 4;
+    std::vector<uint8_t> head = BuildPcmWav(2, 48000, 16, {1000, -1000, 2000, -2000});
+    const uint32_t data = static_cast<uint32_t>(frames * 4);
+    for (int i = 0; i < 4; ++i) {
+        head[40 + i] = static_cast<uint8_t>(data >> (8 * i));
+        head[4 + i] = static_cast<uint8_t>((data + 36) >> (8 * i));
+    }
+    WriteFileBytes(big, head);
+    ASSERT_EQ(::truncate(big.c_str(), 44 + frames * 4), 0);
+    const SOURCE_INFO whole = JudgeSourceFile(big.c_str());
+    ASSERT_EQ(whole.verdict, WAVE_READABLE) << whole.reason;
+    EXPECT_TRUE(whole.decoded);
+    EXPECT_EQ(whole.frame_count, frames);
+    std::unique_ptr<SOURCE_READER> wide = OpenSourceReader(big.c_str());
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(ReadAll(*wide, 0, 2), (std::vector<int16_t>{1000, -1000, 2000, -2000}));
+    EXPECT_EQ(ReadAll(*wide, frames - 1, 1), (std::vector<int16_t>{0, 0}));
 
     // A compressed WAV file is refused as before, not handed to libsndfile.
     WriteFileBytes(dir.file("adpcm.wav"), BuildRiff({{"fmt ", FmtBytes(2, 1, 8000, 4)}, {"data", {1, 2, 3, 4}}}));
