@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace mix_baseline {
@@ -11,6 +12,8 @@ namespace mix_baseline {
 #if SONABIND_AVX2_KERNELS
 namespace mix_avx2 {
 MIX_RUN_FN Pick(int src_channels, int out_bits, int out_channels, bool bounded, bool same_rate, bool unity);
+void DecodeStored16(const uint8_t* bytes, int64_t frames, int channels, int32_t* ch0, int32_t* ch1);
+void EncodeStored16(const int32_t* mix, int64_t samples, uint8_t* out);
 }  // namespace mix_avx2
 #endif
 
@@ -54,3 +57,46 @@ MIX_RUN_FN PickMixRun(int src_channels, int out_bits, int out_channels, bool bou
 }
 
 void UseBaselineMixing(bool baseline) { baseline_only.store(baseline, std::memory_order_relaxed); }
+
+void Decode16Baseline(const uint8_t* bytes, int64_t frames, int channels, int32_t* ch0, int32_t* ch1)
+{
+    mix_baseline::Decode16(bytes, frames, channels, ch0, ch1);
+}
+
+void Encode16Baseline(const int32_t* mix, int64_t samples, uint8_t* out) { mix_baseline::Encode16(mix, samples, out); }
+
+bool Decode16Avx2(const uint8_t* bytes, int64_t frames, int channels, int32_t* ch0, int32_t* ch1)
+{
+#if SONABIND_AVX2_KERNELS
+    if (HasAvx2()) {
+        mix_avx2::DecodeStored16(bytes, frames, channels, ch0, ch1);
+        return true;
+    }
+#endif
+    (void)bytes, (void)frames, (void)channels, (void)ch0, (void)ch1;
+    return false;
+}
+
+bool Encode16Avx2(const int32_t* mix, int64_t samples, uint8_t* out)
+{
+#if SONABIND_AVX2_KERNELS
+    if (HasAvx2()) {
+        mix_avx2::EncodeStored16(mix, samples, out);
+        return true;
+    }
+#endif
+    (void)mix, (void)samples, (void)out;
+    return false;
+}
+
+void Decode16Samples(const uint8_t* bytes, int64_t frames, int channels, int32_t* ch0, int32_t* ch1)
+{
+    if (baseline_only.load(std::memory_order_relaxed) || !Decode16Avx2(bytes, frames, channels, ch0, ch1))
+        Decode16Baseline(bytes, frames, channels, ch0, ch1);
+}
+
+void Encode16Samples(const int32_t* mix, int64_t samples, uint8_t* out)
+{
+    if (baseline_only.load(std::memory_order_relaxed) || !Encode16Avx2(mix, samples, out))
+        Encode16Baseline(mix, samples, out);
+}

@@ -38,3 +38,14 @@ MIX_RUN_FN PickMixRunAvx2(int src_channels, int out_bits, int out_channels, bool
 // Makes PickMixRun hand out the baseline build only (true) or the best one again (false), for
 // tests and benchmarks that compare whole renders made with each.
 void UseBaselineMixing(bool baseline);
+
+// Stored little-endian 16-bit samples into the common range (ch1 only for stereo), and a 16-bit
+// running mix into its stored bytes, each in the build for this processor (UseBaselineMixing
+// holds these too). For a little-endian processor only.
+void Decode16Samples(const uint8_t* bytes, int64_t frames, int channels, int32_t* ch0, int32_t* ch1);
+void Encode16Samples(const int32_t* mix, int64_t samples, uint8_t* out);
+// The two builds of each, for the tests; the AVX2 ones false where there is none.
+void Decode16Baseline(const uint8_t* bytes, int64_t frames, int channels, int32_t* ch0, int32_t* ch1);
+void Encode16Baseline(const int32_t* mix, int64_t samples, uint8_t* out);
+bool Decode16Avx2(const uint8_t* bytes, int64_t frames, int channels, int32_t* ch0, int32_t* ch1);
+bool Encode16Avx2(const int32_t* mix, int64_t samples, uint8_t* out);

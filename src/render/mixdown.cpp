@@ -118,6 +118,10 @@ void DecodeFrames(const uint8_t* bytes, const PCM_FORMAT& format, int64_t frames
             if (stereo) ch1[i] = (static_cast<int32_t>(bytes[1]) - 128) * 256;
         }
     } else if (format.bits_per_sample == 16) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        Decode16Samples(bytes, frames, format.channels, ch0, ch1);
+        return;
+#endif
         const int step = stereo ? 4 : 2;
         for (int64_t i = 0; i < frames; ++i, bytes += step) {
             ch0[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
@@ -140,6 +144,10 @@ void EncodeBlock(const int32_t* mix, int64_t samples, int bits, uint8_t* out)
     if (bits == 8) {
         for (int64_t i = 0; i < samples; ++i) out[i] = static_cast<uint8_t>(mix[i] / 256 + 128);
     } else {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        Encode16Samples(mix, samples, out);
+        return;
+#endif
         for (int64_t i = 0; i < samples; ++i) {
             out[2 * i] = static_cast<uint8_t>(mix[i]);
             out[2 * i + 1] = static_cast<uint8_t>(static_cast<uint32_t>(mix[i]) >> 8);

@@ -1,5 +1,6 @@
 // The mixing loops: the AVX2 build against the baseline one, and the integer loop for gains of
-// exactly 1.0 against the general one given those gains, on random runs of every kind.
+// exactly 1.0 against the general one given those gains, on random runs of every kind; the
+// 16-bit sample loops of both builds against the byte-wise rule.
 #include "render/mix_kernels.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,50 @@ TEST(MixKernels, UnityGainsAddAsTheGeneralLoopDoes)
             for (int n = 0; n < 40; ++n) {
                 const CASE c = MakeCase(rng, k, true);
                 ASSERT_EQ(Mixed(c, unity), Mixed(c, general));
+            }
+        }
+    }
+}
+
+// Random stored samples of either width of frame and running mixes of any value, at lengths
+// around the vector widths: both builds read and store 16-bit samples as the byte-wise rule does.
+TEST(MixKernels, SixteenBitSamplesReadAndStoreAsTheByteWiseRule)
+{
+    std::mt19937 rng(1604);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const int64_t frames : {int64_t(0), int64_t(1), int64_t(7), int64_t(8), int64_t(17), int64_t(33), int64_t(1000)}) {
+        for (const int channels : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << frames << " frames, " << channels << " channels");
+            std::vector<uint8_t> bytes(static_cast<size_t>(frames * channels * 2));
+            for (uint8_t& b : bytes) b = static_cast<uint8_t>(byte(rng));
+            std::vector<int32_t> want0(static_cast<size_t>(frames), -1), want1(static_cast<size_t>(frames), -1);
+            for (int64_t i = 0; i < frames; ++i) {
+                const uint8_t* f = &bytes[static_cast<size_t>(i * channels * 2)];
+                want0[static_cast<size_t>(i)] = static_cast<int16_t>(static_cast<uint16_t>(f[0] | (f[1] << 8)));
+                if (channels == 2)
+                    want1[static_cast<size_t>(i)] = static_cast<int16_t>(static_cast<uint16_t>(f[2] | (f[3] << 8)));
+            }
+            std::vector<int32_t> mix(static_cast<size_t>(frames * channels));
+            for (int32_t& v : mix) v = static_cast<int32_t>(rng());
+            std::vector<uint8_t> stored(mix.size() * 2);
+            for (size_t i = 0; i < mix.size(); ++i) {
+                stored[2 * i] = static_cast<uint8_t>(mix[i]);
+                stored[2 * i + 1] = static_cast<uint8_t>(static_cast<uint32_t>(mix[i]) >> 8);
+            }
+            for (const bool avx2 : {false, true}) {
+                std::vector<int32_t> got0(static_cast<size_t>(frames), -1), got1(static_cast<size_t>(frames), -1);
+                std::vector<uint8_t> out(stored.size() + 1, 0xA5);
+                if (avx2) {
+                    if (!Decode16Avx2(bytes.data(), frames, channels, got0.data(), got1.data())) continue;
+                    ASSERT_TRUE(Encode16Avx2(mix.data(), static_cast<int64_t>(mix.size()), out.data()));
+                } else {
+                    Decode16Baseline(bytes.data(), frames, channels, got0.data(), got1.data());
+                    Encode16Baseline(mix.data(), static_cast<int64_t>(mix.size()), out.data());
+                }
+                EXPECT_EQ(got0, want0) << "avx2 " << avx2;
+                EXPECT_EQ(got1, want1) << "avx2 " << avx2;
+                EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end() - 1), stored) << "avx2 " << avx2;
+                EXPECT_EQ(out.back(), 0xA5) << "avx2 " << avx2;
             }
         }
     }
