@@ -20,6 +20,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "model/clip_join.h"
@@ -209,6 +210,34 @@ bool NamesASource(const TRACK_DATA_CLASS& model, const char* path)
 
 // ---- One run
 
+// Leaves new elements unset: the run's buffers are always written before they are read, and
+// not zeroing them on the caller's thread lets each mixing thread take its own pages as it first
+// fills them, side by side, instead of one thread touching every buffer before any mixing starts.
+template <typename T>
+struct UNSET_ALLOCATOR : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UNSET_ALLOCATOR<U>;
+    };
+    UNSET_ALLOCATOR() = default;
+    template <typename U>
+    UNSET_ALLOCATOR(const UNSET_ALLOCATOR<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... ARGS>
+    void construct(U* p, ARGS&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<ARGS>(args)...);
+    }
+};
+template <typename T>
+using BUFFER = std::vector<T, UNSET_ALLOCATOR<T>>;
+
 // A clip that sounds somewhere in the output.
 struct CLIP_PLAN {
     int32_t track = 0;
@@ -234,9 +263,9 @@ struct SOURCE_FILE {
 
 // Per-thread room for one read and its decoded samples.
 struct SCRATCH {
-    std::vector<uint8_t> bytes;
-    std::vector<int32_t> ch0;
-    std::vector<int32_t> ch1;
+    BUFFER<uint8_t> bytes;
+    BUFFER<int32_t> ch0;
+    BUFFER<int32_t> ch1;
     // What ch0 / ch1 hold: source frames have_first .. have_last of slot have_source (none when
     // have_source is -1). Kept from clip to clip, so that the short clips of a source that follow
     // one another in it are served from one read.
@@ -258,8 +287,8 @@ struct BLOCK {
     int64_t first = 0;            // output frames first .. first + frames - 1
     int64_t frames = 0;
     std::vector<int32_t> clips;   // plan indices, in track and clip order
-    std::vector<int32_t> mix;
-    std::vector<uint8_t> bytes;
+    BUFFER<int32_t> mix;
+    BUFFER<uint8_t> bytes;
     bool done = false;            // mixed or given up, under the run's lock
 };
 
