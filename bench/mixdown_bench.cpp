@@ -4,7 +4,8 @@
 // and writing an output of the same size, one thread, nothing else. Rows: 2 and 8 tracks, each
 // track one clip over the whole length, then the same length covered by 10 000 clips in all.
 // Then the default job count against each fixed one and against the floor with the reads
-// spread over threads, for 2, 8 and 32 tracks, and 100 000 clips against one clip a track.
+// spread over threads, for 2, 8 and 32 tracks, and 100 000 clips against one clip a track (the
+// whole process, and the Mixdown call alone, without building the model).
 // Prints the peak memory of each run and the ratios the goals speak of.
 //
 //   mixdown_bench [--seconds N] [--runs K] [--dir FOLDER] [--sox PATH]
@@ -12,6 +13,7 @@
 // Every run is a child process, so its peak resident size (ru_maxrss) is its own.
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -44,7 +46,20 @@ struct RUN_RESULT {
     bool ok = false;
     double seconds = 0.0;
     long max_rss_kb = 0;
+    double mixdown_seconds = 0.0;  // the Mixdown call alone, without building the model
 };
+
+// Where a child leaves the time of its Mixdown call: a page shared with the parent.
+double* ChildMixdownSeconds()
+{
+    static double* shared = [] {
+        void* page = mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        return page == MAP_FAILED ? nullptr : static_cast<double*>(page);
+    }();
+    return shared;
+}
+
+double Now();
 
 // Writes `seconds` of a stereo signal with the engine's own writer.
 bool WriteSource(const std::string& path, int32_t seconds, double hz)
@@ -121,7 +136,10 @@ bool RenderOurs(const std::vector<std::string>& sources, int tracks, int clips, 
     format.sample_rate = RATE;
     format.bits_per_sample = 16;
     QUIET_PROGRESS progress;
-    return Mixdown(&model, out.c_str(), format, seconds * 1000, &progress, jobs);
+    const double start = Now();
+    const bool ok = Mixdown(&model, out.c_str(), format, seconds * 1000, &progress, jobs);
+    if (double* shared = ChildMixdownSeconds()) *shared = Now() - start;
+    return ok;
 }
 
 // The floor: each input read whole, then an output of out_bytes written, in 1 MiB pieces.
@@ -236,6 +254,7 @@ template <typename BODY>
 RUN_RESULT InChild(BODY body)
 {
     RUN_RESULT r;
+    if (double* shared = ChildMixdownSeconds()) *shared = 0.0;
     const double start = Now();
     const pid_t pid = fork();
     if (pid < 0) return r;
@@ -246,6 +265,7 @@ RUN_RESULT InChild(BODY body)
     r.seconds = Now() - start;
     r.max_rss_kb = usage.ru_maxrss;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (const double* shared = ChildMixdownSeconds()) r.mixdown_seconds = *shared;
     return r;
 }
 
@@ -399,9 +419,13 @@ int main(int argc, char** argv)
                 Best(runs, [&] { return InChild([&] { return RenderOurs(wide, 2, 2, ours_out, seconds, 0); }); });
             const RUN_RESULT many =
                 Best(runs, [&] { return InChild([&] { return RenderOurs(wide, 2, 100000, ours_out, seconds, 0); }); });
-            if (one.ok && many.ok)
+            if (one.ok && many.ok) {
                 std::printf("  2 tracks, 100000 clips / one clip a track: %.3f / %.3f s = %.2f (goal: at most 1.3)\n",
                             many.seconds, one.seconds, many.seconds / one.seconds);
+                // The process times above include building the 35 MB model of 100 000 clips.
+                std::printf("    the Mixdown call alone (best runs): %.3f / %.3f s = %.2f\n", many.mixdown_seconds,
+                            one.mixdown_seconds, many.mixdown_seconds / one.mixdown_seconds);
+            }
         }
     }
     if (!failed) {
