@@ -7,6 +7,7 @@
 // end; without one the clip renders as any other, so a copy taken elsewhere loses nothing. Files
 // without the mark render as they always did, and the record keeps its layout.
 #include <cstdint>
+#include <vector>
 
 #include "model/records.h"
 
@@ -20,6 +21,10 @@ inline bool IsJoinedToNext(const CLIP_ENTRY& clip) { return clip.reserved == JOI
 // marked, its source is a slot, and another clip of a slot on the track starts at its end in
 // milliseconds (pos_ms + SamplesToMs(length, rate)). False for indexes out of range.
 bool LeavesLastFrame(const TRACK_DATA_CLASS& model, int32_t track, int32_t clip);
+// LeavesLastFrame of every clip of the track, in clip order, found through the track's starts
+// sorted once, so that a track of many cut clips costs n log n rather than n squared. Empty for
+// a track out of range.
+std::vector<bool> LastFramesLeft(const TRACK_DATA_CLASS& model, int32_t track);
 
 // The fewest frames at `rate` whose length in whole milliseconds (SamplesToMs) is at least ms;
 // 0 for ms <= 0 or a rate that is not positive.

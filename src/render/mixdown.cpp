@@ -376,6 +376,7 @@ void RENDER::Plan()
     std::vector<bool> wanted(model_.sources.size(), false);
     for (int32_t t = 0; t < model_.track_count(); ++t) {
         const TRACK_ENTRY& track = model_.tracks[t];
+        const std::vector<bool> leaves_last = LastFramesLeft(model_, t);
         for (int32_t c = 0; c < track.clip_count(); ++c) {
             const CLIP_ENTRY& clip = track.clips[c];
             if (clip.source < 0 || clip.source >= model_.source_count() ||
@@ -385,7 +386,7 @@ void RENDER::Plan()
             }
             const int64_t first = MsToSamples(clip.pos_ms, out_rate);
             // The left part of a cut leaves the frame at its end to the part that continues it.
-            const int64_t joined = LeavesLastFrame(model_, t, c) ? 1 : 0;
+            const int64_t joined = leaves_last[static_cast<size_t>(c)] ? 1 : 0;
             const int64_t last = std::min<int64_t>(MsToSamples(clip.end_ms, out_rate) - joined, last_frame);
             const int64_t lo = std::max<int64_t>(first, 0);
             // A clip past the output's end finishes with the output; one wholly before time 0 at once.
