@@ -410,6 +410,8 @@ void CLWindow1::Nudge(int32_t dtrack, int64_t pixels)
             AfterClipChange();
             return;
         }
+        // A run back to where it began keeps no step, so the flag must follow the undo itself.
+        SyncModifiedFlag();
         nudge.dtrack += dtrack;
         nudge.dms += dms;
     } else {

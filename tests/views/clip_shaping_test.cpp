@@ -200,6 +200,17 @@ TEST_F(ClipShapingTest, ArrowKeysNudgeAndARunOfThemIsOneStep)
     EXPECT_EQ(g_history.UndoCount(), before_drag + 2);
 }
 
+TEST_F(ClipShapingTest, ARunOfNudgesBackToItsStartAfterASaveIsAChange)
+{
+    Click(300, 50);  // B, the last clip of its track, so that the run leaves the list as it was
+    Key(VK_RIGHT);
+    g_history.MarkSaved();  // as a save does in the middle of the run
+    g_program.modified = false;
+    Key(VK_LEFT);  // the run's whole offset is now nothing: back where it began, not as saved
+    ClipAtTime(0, 5000);
+    EXPECT_TRUE(g_program.modified);
+}
+
 TEST_F(ClipShapingTest, ARubberBandOfThreeDraggedToAnotherTrackMovesAsOneStep)
 {
     // A band from empty space at (40, 30) to (300, 130) touches A, B and C.
