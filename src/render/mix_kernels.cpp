@@ -14,6 +14,7 @@ namespace mix_avx2 {
 MIX_RUN_FN Pick(int src_channels, int out_bits, int out_channels, bool bounded, bool same_rate, bool unity);
 void DecodeStored16(const uint8_t* bytes, int64_t frames, int channels, int32_t* ch0, int32_t* ch1);
 void EncodeStored16(const int32_t* mix, int64_t samples, uint8_t* out);
+MIX_RUN_FN PickStored(int src_channels, int out_bits, int out_channels, bool same_rate, bool unity);
 }  // namespace mix_avx2
 #endif
 
@@ -99,4 +100,27 @@ void Encode16Samples(const int32_t* mix, int64_t samples, uint8_t* out)
 {
     if (baseline_only.load(std::memory_order_relaxed) || !Encode16Avx2(mix, samples, out))
         Encode16Baseline(mix, samples, out);
+}
+
+MIX_RUN_FN PickMixRunStored16Baseline(int src_channels, int out_bits, int out_channels, bool same_rate, bool unity)
+{
+    return mix_baseline::PickStored16(src_channels, out_bits, out_channels, same_rate, unity);
+}
+
+MIX_RUN_FN PickMixRunStored16Avx2(int src_channels, int out_bits, int out_channels, bool same_rate, bool unity)
+{
+#if SONABIND_AVX2_KERNELS
+    if (HasAvx2()) return mix_avx2::PickStored(src_channels, out_bits, out_channels, same_rate, unity);
+#endif
+    (void)src_channels, (void)out_bits, (void)out_channels, (void)same_rate, (void)unity;
+    return nullptr;
+}
+
+MIX_RUN_FN PickMixRunStored16(int src_channels, int out_bits, int out_channels, bool same_rate, bool unity)
+{
+    if (!baseline_only.load(std::memory_order_relaxed)) {
+        if (MIX_RUN_FN avx2 = PickMixRunStored16Avx2(src_channels, out_bits, out_channels, same_rate, unity))
+            return avx2;
+    }
+    return PickMixRunStored16Baseline(src_channels, out_bits, out_channels, same_rate, unity);
 }

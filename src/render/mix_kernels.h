@@ -11,6 +11,7 @@ struct MIX_RUN {
     int64_t src_index = 0;   // the clip's first source frame minus the first decoded one
     const int32_t* src0 = nullptr;
     const int32_t* src1 = nullptr;
+    const uint8_t* stored = nullptr;  // or the frames as stored, 16-bit little-endian (the *Stored16 loops)
     int32_t* mix = nullptr;  // the block's running mix and its first output frame
     int64_t mix_base = 0;
     double e0 = 0.0;         // ClipGain x g of each source channel
@@ -34,6 +35,13 @@ MIX_RUN_FN PickMixRunBaseline(int src_channels, int out_bits, int out_channels, 
                               bool unity);
 MIX_RUN_FN PickMixRunAvx2(int src_channels, int out_bits, int out_channels, bool bounded, bool same_rate,
                           bool unity);
+
+// The loops of PickMixRun for bounded runs (src_channels 1 or 2) that read the decoded source
+// frames' stored form instead: 16-bit little-endian samples at stored, src_index counting frames
+// from there. For a little-endian processor only.
+MIX_RUN_FN PickMixRunStored16(int src_channels, int out_bits, int out_channels, bool same_rate, bool unity);
+MIX_RUN_FN PickMixRunStored16Baseline(int src_channels, int out_bits, int out_channels, bool same_rate, bool unity);
+MIX_RUN_FN PickMixRunStored16Avx2(int src_channels, int out_bits, int out_channels, bool same_rate, bool unity);
 
 // Makes PickMixRun hand out the baseline build only (true) or the best one again (false), for
 // tests and benchmarks that compare whole renders made with each.

@@ -15,4 +15,9 @@ void DecodeStored16(const uint8_t* bytes, int64_t frames, int channels, int32_t*
 }
 
 void EncodeStored16(const int32_t* mix, int64_t samples, uint8_t* out) { Encode16(mix, samples, out); }
+
+MIX_RUN_FN PickStored(int src_channels, int out_bits, int out_channels, bool same_rate, bool unity)
+{
+    return PickStored16(src_channels, out_bits, out_channels, same_rate, unity);
+}
 }  // namespace mix_avx2

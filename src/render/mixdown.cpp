@@ -272,6 +272,9 @@ struct SCRATCH {
     int32_t have_source = -1;
     int64_t have_first = 0;
     int64_t have_last = -1;
+    // Whether ch0 / ch1 hold those frames yet: 16-bit frames are mixed from bytes as stored and
+    // decoded only for a run that cannot be.
+    bool decoded = true;
     // The last resampled chunk: which clip plan and chunk it is, and its two channels.
     const void* hq_plan = nullptr;
     int64_t hq_chunk = -1;
@@ -469,11 +472,27 @@ void RENDER::PrepareBlock(BLOCK* block, int64_t first, int64_t to)
     ClipsOf(block);
 }
 
+// Whether the loops may read this source's frames as stored: 16-bit samples of whole frames,
+// on a little-endian processor.
+bool MixesStored16(const SOURCE_READER& reader)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const PCM_FORMAT& format = reader.format();
+    return format.bits_per_sample == 16 && (format.channels == 1 || format.channels == 2) &&
+           reader.frame_bytes() == 2 * format.channels;
+#else
+    (void)reader;
+    return false;
+#endif
+}
+
 bool RENDER::ReadSource(const SOURCE_FILE& source, int64_t s_first, int64_t s_last, SCRATCH* scratch) const
 {
     const int64_t frames = s_last - s_first + 1;
     const bool ok = source.reader->Read(s_first, frames, scratch->bytes.data());
-    if (ok) DecodeFrames(scratch->bytes.data(), source.reader->format(), frames, scratch->ch0.data(), scratch->ch1.data());
+    scratch->decoded = ok && !MixesStored16(*source.reader);
+    if (scratch->decoded)
+        DecodeFrames(scratch->bytes.data(), source.reader->format(), frames, scratch->ch0.data(), scratch->ch1.data());
     return ok;
 }
 
@@ -560,8 +579,19 @@ bool RENDER::MixClipPart(const CLIP_PLAN& p, int64_t lo, int64_t hi, BLOCK* bloc
             const bool bounded = GainsAreBounded(run.e0, run.e1) &&
                                  static_cast<double>(j_end - p.first) * p.ratio < 2.0e9;
             run.src_index = clip.first_frame - have_first;
-            PickMixRun(loaded ? source.reader->format().channels : 0, out_bits, out_channels, bounded,
-                       bounded && p.ratio == 1.0, bounded && run.e0 == 1.0 && run.e1 == 1.0)(run, j, j_end);
+            const int src_channels = loaded ? source.reader->format().channels : 0;
+            const bool unity = bounded && run.e0 == 1.0 && run.e1 == 1.0;
+            if (loaded && bounded && !scratch->decoded) {
+                run.stored = scratch->bytes.data();
+                PickMixRunStored16(src_channels, out_bits, out_channels, p.ratio == 1.0, unity)(run, j, j_end);
+            } else {
+                if (loaded && !scratch->decoded) {
+                    DecodeFrames(scratch->bytes.data(), source.reader->format(), have_last - have_first + 1,
+                                 scratch->ch0.data(), scratch->ch1.data());
+                    scratch->decoded = true;
+                }
+                PickMixRun(src_channels, out_bits, out_channels, bounded, bounded && p.ratio == 1.0, unity)(run, j, j_end);
+            }
         }
         // Silence under finite gains adds exact zeros: the mix stays as it is.
         j = j_end + 1;

@@ -1,6 +1,7 @@
 // The mixing loops: the AVX2 build against the baseline one, and the integer loop for gains of
 // exactly 1.0 against the general one given those gains, on random runs of every kind; the
-// 16-bit sample loops of both builds against the byte-wise rule.
+// 16-bit sample loops of both builds against the byte-wise rule, and the loops over stored 16-bit
+// frames against those over decoded ones.
 #include "render/mix_kernels.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,49 @@ TEST(MixKernels, SixteenBitSamplesReadAndStoreAsTheByteWiseRule)
                 EXPECT_EQ(got1, want1) << "avx2 " << avx2;
                 EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end() - 1), stored) << "avx2 " << avx2;
                 EXPECT_EQ(out.back(), 0xA5) << "avx2 " << avx2;
+            }
+        }
+    }
+}
+
+// The loops over stored 16-bit frames give what the loops over decoded ones give, in both builds:
+// the same random runs, their source frames handed over as bytes.
+TEST(MixKernels, StoredSixteenBitFramesMixAsTheirDecodedValues)
+{
+    std::mt19937 rng(1616);
+    for (const KIND& k : AllKinds()) {
+        if (!k.bounded || k.src_channels == 0) continue;
+        for (const bool unity : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "source " << k.src_channels << " ch, out " << k.out_bits << " bit "
+                                              << k.out_channels << " ch, same rate " << k.same_rate << ", swap "
+                                              << k.swap << ", unity " << unity);
+            for (const bool avx2 : {false, true}) {
+                const MIX_RUN_FN stored =
+                    avx2 ? PickMixRunStored16Avx2(k.src_channels, k.out_bits, k.out_channels, k.same_rate, unity)
+                         : PickMixRunStored16Baseline(k.src_channels, k.out_bits, k.out_channels, k.same_rate, unity);
+                const MIX_RUN_FN decoded =
+                    avx2 ? PickMixRunAvx2(k.src_channels, k.out_bits, k.out_channels, true, k.same_rate, unity)
+                         : PickMixRunBaseline(k.src_channels, k.out_bits, k.out_channels, true, k.same_rate, unity);
+                if (!stored || !decoded) continue;
+                for (int n = 0; n < 40; ++n) {
+                    CASE c = MakeCase(rng, k, unity);
+                    std::vector<uint8_t> bytes;
+                    for (size_t i = 0; i < c.src0.size(); ++i) {
+                        for (int ch = 0; ch < k.src_channels; ++ch) {
+                            const int32_t v = ch == 0 ? c.src0[i] : c.src1[i];
+                            bytes.push_back(static_cast<uint8_t>(v));
+                            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8));
+                        }
+                    }
+                    std::vector<int32_t> from_bytes = c.mix;
+                    MIX_RUN run = c.run;
+                    run.src0 = nullptr;
+                    run.src1 = nullptr;
+                    run.stored = bytes.data();
+                    run.mix = from_bytes.data();
+                    stored(run, c.j, c.j_end);
+                    ASSERT_EQ(from_bytes, Mixed(c, decoded)) << "avx2 " << avx2;
+                }
             }
         }
     }
