@@ -83,6 +83,10 @@ int BeepCount();
 // Qt windows of top-level windows that exist, also those of destroyed windows waiting for their
 // deferred deletion.
 int LiveHosts();
+// The size of a top-level window's Qt window, and a resize of it by the display server (the Qt
+// window first, then the layer told, as the host's resize notice tells it).
+SIZE HostSize(HWND hwnd);
+void ServerResize(HWND hwnd, int width, int height);
 // Bytes of the image room that backs hwnd's surface (0 when none).
 int64_t SurfaceRoomBytes(HWND hwnd);
 std::vector<UINT> BeepTypes();

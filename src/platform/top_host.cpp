@@ -29,6 +29,22 @@ int g_live_hosts = 0;
 
 namespace layer_test {
 int LiveHosts() { return g_live_hosts; }
+
+SIZE HostSize(HWND hwnd)
+{
+    WND* w = FromHandle(hwnd);
+    return w && w->host ? SIZE{w->host->width(), w->host->height()} : SIZE{0, 0};
+}
+
+void ServerResize(HWND hwnd, int width, int height)
+{
+    WND* w = FromHandle(hwnd);
+    if (!w || !w->host)
+        return;
+    w->host->resize(width, height);
+    // What the host's resize notice does outside test mode.
+    MoveWindow(hwnd, w->x, w->y, width, height, TRUE);
+}
 }  // namespace layer_test
 
 TOP_HOST::TOP_HOST(WND* w) : QWidget(nullptr), w_(w)

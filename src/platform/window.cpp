@@ -125,17 +125,24 @@ void ApplyGeometry(WND* w, int x, int y, int width, int height, bool redraw)
     y = BoundPosition(y);
     width = BoundSize(width);
     height = BoundSize(height);
+    bool cut = false;
     if (!w->parent) {
         // Each top-level window is backed by an image of its size: one larger than the screens
         // would cost memory for pixels nobody can see (32767 x 32767 is 4 GB).
         const SIZE extent = DesktopExtent();
+        cut = width > extent.cx || height > extent.cy;
         width = std::min<int>(width, extent.cx);
         height = std::min<int>(height, extent.cy);
     }
     bool moved = x != w->x || y != w->y;
     bool sized = width != w->w || height != w->h;
-    if (!moved && !sized)
+    if (!moved && !sized) {
+        // The display server sized the Qt window past the screens: it goes back to the size
+        // kept, or Qt would hold a picture of the whole of it.
+        if (cut && w->host)
+            w->host->SyncGeometry();
         return;
+    }
     int old_cw = ClientWidth(w), old_ch = ClientHeight(w);
     if (redraw)
         InvalidateParentArea(w);

@@ -90,6 +90,11 @@ TEST_F(WindowTest, TheBackingImageFollowsTheWindowAndTheScreens)
     EXPECT_EQ(r.right - r.left, 1024);
     EXPECT_EQ(r.bottom - r.top, 768);
     EXPECT_LE(layer_test::SurfaceRoomBytes(top), room_for(1024, 768));
+    // The display server makes the Qt window larger still: it goes back to the screens' size.
+    layer_test::ServerResize(top, 4320, 7680);
+    layer_test::Pump();
+    EXPECT_EQ(layer_test::HostSize(top).cx, 1024);
+    EXPECT_EQ(layer_test::HostSize(top).cy, 768);
 }
 
 TEST_F(WindowTest, ChildCreationSendsCreateThenSizeThenMoveBeforeReturning)
