@@ -22,8 +22,9 @@ if [ "${1:-}" = "--on-display" ]; then
   work=$2
   output=$3
   unset QT_QPA_PLATFORM
-  # Recovery copies of the user's own sessions must not greet this start.
-  export XDG_STATE_HOME="$work/state"
+  # Recovery copies of the user's own sessions must not greet this start, and the demo's peak
+  # summaries are not kept in the user's cache.
+  export XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache"
   cd "$work/program"
   ./sonabind > "$work/program.log" 2>&1 &
   pid=$!
