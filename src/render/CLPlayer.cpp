@@ -181,10 +181,6 @@ CLPlayer::TICK_RESULT CLPlayer::Tick(const TRACK_DATA_CLASS& model)
     const int64_t played = std::min<int64_t>(time.u.sample, handed_);
     if (played != played_ || handed_ == played_) moved_at_ = now;
     played_ = played;
-    if (now - moved_at_ > STALL_MS) {
-        Stop();
-        return TICK_FAILED;
-    }
     if (!SameArrangement(model)) {
         TakeArrangement(model);
         if (!mixer_->ok()) {
@@ -192,7 +188,15 @@ CLPlayer::TICK_RESULT CLPlayer::Tick(const TRACK_DATA_CLASS& model)
             return TICK_FAILED;
         }
     }
-    if (!loop_ && next_ >= end_ && played_ >= handed_) {
+    // With everything handed over, a position that stops short of the last frame (a sound server
+    // that never reports its tail, or an edit that ended the arrangement before what was
+    // already handed) is the end of the play, not a device that failed.
+    const bool all_handed = !loop_ && next_ >= end_;
+    if (!all_handed && now - moved_at_ > STALL_MS) {
+        Stop();
+        return TICK_FAILED;
+    }
+    if (all_handed && (played_ >= handed_ || now - moved_at_ > DRAIN_MS)) {
         draining_.push_back({out_, now + DRAIN_MS});
         out_ = nullptr;
         mixer_.reset();

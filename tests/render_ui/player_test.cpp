@@ -235,6 +235,27 @@ TEST_F(PlayerTest, AMissingBusyLostOrStalledDeviceEndsThePlay)
     }
 }
 
+// Every clip deleted while playing: what was handed over plays out and the play ends as played,
+// also where the device's position stops short of the last frame handed, as a sound server's may.
+TEST_F(PlayerTest, AnArrangementEmptiedWhilePlayingEndsThePlayAsPlayed)
+{
+    BuildProject();
+    const PCM_FORMAT format = Format(2, 44100, 16);
+    layer_test::TEST_AUDIO_SINK sink;
+    sink.stalls_after_ms = 700;
+    layer_test::UseTestAudioSink(sink);
+    ASSERT_EQ(player.Start(model, format, 0, -1, false), CLPlayer::PLAY_STARTED);
+    const int64_t start = layer_test::Now();
+    EXPECT_EQ(RunFor(5000,
+                     [&](int t) {
+                         if (t != 600) return;
+                         for (TRACK_ENTRY& track : model.tracks) track.clips.clear();
+                     }),
+              CLPlayer::TICK_ENDED);
+    EXPECT_LE(layer_test::Now() - start, 700 + 500 + 100);
+    EXPECT_FALSE(player.IsPlaying());
+}
+
 TEST_F(PlayerTest, ADeviceThatRefusesTheFormatHearsItConverted)
 {
     BuildProject();
