@@ -205,14 +205,14 @@ FRAME_RECT FitFramePlacement(const FRAME_PLACEMENT& placement, const std::vector
 }
 
 bool WriteFramePlacement(const std::string& settings_path, const FRAME_PLACEMENT& placement) {
-    // Each key is its own write, as at any other time; one failure does not stop the rest.
-    bool ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "x", placement.x);
-    ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "y", placement.y) && ok;
-    ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "w", placement.w) && ok;
-    ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "h", placement.h) && ok;
-    ok = WriteSettingInt(settings_path, SETTINGS_WINDOW, "f1", placement.f1) && ok;
-    ok = WriteSettingText(settings_path, SETTINGS_WINDOW, "cur", placement.cur) && ok;
-    return ok;
+    // One save for all of them: the exit waits for this, and every save is flushed to the disc.
+    return WriteSettingTexts(settings_path, SETTINGS_WINDOW,
+                             {{"x", std::to_string(placement.x)},
+                              {"y", std::to_string(placement.y)},
+                              {"w", std::to_string(placement.w)},
+                              {"h", std::to_string(placement.h)},
+                              {"f1", std::to_string(placement.f1)},
+                              {"cur", placement.cur}});
 }
 
 int32_t ReadDividerPercent(const std::string& settings_path) {

@@ -295,14 +295,48 @@ std::string ReadSettingText(const std::string& path, const char* section, const 
     return DecodeStoredText(Unquoted(raw));
 }
 
-bool WriteSettingText(const std::string& path, const char* section, const char* key,
-                      const std::string& value) {
-    if (path.empty() || !IsPlainSectionName(section) || !IsPlainKeyName(key)) return false;
+namespace {
+
+// The key's line as stored: a value with blanks at either end or in quotes goes in quotes. False
+// for names or values that cannot be stored.
+bool StoredKeyLine(const char* section, const char* key, const std::string& value, std::string* line) {
+    if (!IsPlainSectionName(section) || !IsPlainKeyName(key)) return false;
     std::string stored = EncodeStoredText(value);
     if (HasLineBreak(stored)) return false;
     const bool enclosed = stored.size() >= 2 && stored.front() == '"' && stored.back() == '"';
     if (enclosed || Trimmed(stored) != stored) stored = "\"" + stored + "\"";
+    *line = std::string(key) + "=" + stored;
+    return true;
+}
 
+// The content with the key's line replaced, or added at the end of its section, or in a new
+// section at the end.
+std::string WithKeyLine(const std::string& content, const char* section, const char* key,
+                        const std::string& key_line) {
+    const std::vector<LINE> lines = SplitLines(content);
+    // New lines follow the file's own line breaks.
+    const std::string eol = (!lines.empty() && lines[0].next - lines[0].end == 2) ? "\r\n" : "\n";
+    const KEY_PLACE place = FindKey(content, lines, section, key);
+    if (place.key_found) {
+        const LINE& line = lines[place.key_line];
+        return content.substr(0, line.begin) + key_line + content.substr(line.end);
+    }
+    if (place.section_found) {
+        const LINE& after = lines[place.insert_after];
+        const bool has_break = after.next > after.end;
+        return content.substr(0, after.next) + (has_break ? "" : eol) + key_line + eol + content.substr(after.next);
+    }
+    std::string updated = content;
+    if (!updated.empty() && updated.back() != '\n') updated += eol;
+    updated += "[" + std::string(section) + "]" + eol + key_line + eol;
+    return updated;
+}
+
+}  // namespace
+
+bool WriteSettingTexts(const std::string& path, const char* section,
+                       const std::vector<std::pair<const char*, std::string>>& values) {
+    if (path.empty()) return false;
     const std::string& target = path;  // a link is read and saved through
     std::string content;
     bool missing = false;
@@ -310,27 +344,24 @@ bool WriteSettingText(const std::string& path, const char* section, const char* 
     const bool existed = ReadWholeFile(target, &content, &missing, &info);
     if (!existed && !missing) return false;  // never replace a file we could not read
 
-    const std::vector<LINE> lines = SplitLines(content);
-    // New lines follow the file's own line breaks.
-    const std::string eol = (!lines.empty() && lines[0].next - lines[0].end == 2) ? "\r\n" : "\n";
-    const std::string key_line = std::string(key) + "=" + stored;
-    const KEY_PLACE place = FindKey(content, lines, section, key);
-
-    std::string updated;
-    if (place.key_found) {
-        const LINE& line = lines[place.key_line];
-        updated = content.substr(0, line.begin) + key_line + content.substr(line.end);
-    } else if (place.section_found) {
-        const LINE& after = lines[place.insert_after];
-        const bool has_break = after.next > after.end;
-        updated = content.substr(0, after.next) + (has_break ? "" : eol) + key_line + eol +
-                  content.substr(after.next);
-    } else {
-        updated = content;
-        if (!updated.empty() && updated.back() != '\n') updated += eol;
-        updated += "[" + std::string(section) + "]" + eol + key_line + eol;
+    bool all = true;
+    bool any = false;
+    for (const auto& [key, value] : values) {
+        std::string key_line;
+        if (!StoredKeyLine(section, key, value, &key_line)) {
+            all = false;
+            continue;
+        }
+        content = WithKeyLine(content, section, key, key_line);
+        any = true;
     }
-    return SaveWholeFile(target, updated.data(), updated.size(), 0644);
+    if (!any) return false;
+    return SaveWholeFile(target, content.data(), content.size(), 0644) && all;
+}
+
+bool WriteSettingText(const std::string& path, const char* section, const char* key,
+                      const std::string& value) {
+    return WriteSettingTexts(path, section, {{key, value}});
 }
 
 bool WriteSettingInt(const std::string& path, const char* section, const char* key, int32_t value) {

@@ -9,6 +9,8 @@
 // the first section belong to none. A file that is missing or cannot be read gives defaults.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A decimal integer with an optional sign; the default when the file, section or key is missing
 // or the value is empty. Reads the leading number of the value ("12abc" gives 12, "abc" 0);
@@ -34,6 +36,10 @@ bool WriteSettingText(const std::string& path, const char* section, const char* 
                       const std::string& value);
 bool WriteSettingInt(const std::string& path, const char* section, const char* key,
                      int32_t value);  // "%d"
+// Several keys of one section in one save of the file, as each WriteSettingText would leave it;
+// a key that cannot be stored is skipped and makes the result false.
+bool WriteSettingTexts(const std::string& path, const char* section,
+                       const std::vector<std::pair<const char*, std::string>>& values);
 bool WriteSettingDouble(const std::string& path, const char* section, const char* key,
                         double value);  // "%f": six decimals
 

@@ -169,6 +169,28 @@ TEST(SettingsFile, ReplacingAKeyKeepsEveryOtherLine) {
               "ch=2\r\n");
 }
 
+// Several keys in one save leave the file as one write each would, skipping what cannot be stored.
+TEST(SettingsFile, SeveralKeysInOneSaveLeaveWhatOneWriteEachWould) {
+    TempDir dir;
+    const std::string one = dir.file("one.ini");
+    const std::string each = dir.file("each.ini");
+    const std::string start = "[Window]\r\nx=10\r\nodd line\r\n\r\n[fmt]\r\nsrate=22050";
+    PutText(one, start);
+    PutText(each, start);
+    EXPECT_TRUE(WriteSettingTexts(one, "Window", {{"x", "3"}, {"w", " padded "}, {"cur", "/tmp"}}));
+    ASSERT_TRUE(WriteSettingText(each, "Window", "x", "3"));
+    ASSERT_TRUE(WriteSettingText(each, "Window", "w", " padded "));
+    ASSERT_TRUE(WriteSettingText(each, "Window", "cur", "/tmp"));
+    EXPECT_EQ(GetText(one), GetText(each));
+
+    EXPECT_FALSE(WriteSettingTexts(one, "Window", {{"a=b", "1"}, {"y", "two\nlines"}, {"h", "7"}}));
+    ASSERT_TRUE(WriteSettingText(each, "Window", "h", "7"));
+    EXPECT_EQ(GetText(one), GetText(each));
+    const std::string before = GetText(one);
+    EXPECT_FALSE(WriteSettingTexts(one, "Window", {{"", "1"}}));
+    EXPECT_EQ(GetText(one), before);
+}
+
 TEST(SettingsFile, AByteOrderMarkBeforeTheFirstSectionIsKept) {
     TempDir dir;
     const std::string path = dir.file("s.ini");
