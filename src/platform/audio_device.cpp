@@ -593,31 +593,42 @@ bool PlayBeepTone()
 
 std::unique_ptr<AUDIO_OUTPUT> StartSilentOutput(int64_t length_ms) { return std::make_unique<SILENT_OUTPUT>(length_ms); }
 
+// The test sink, or the default device in the file's format when it takes it and in its own
+// otherwise; *use is the format chosen. buffer_ms above 0 sets the device's buffer. None when
+// there is no usable device.
+std::unique_ptr<SINK> MakeSink(const PCM_FORMAT& format, int buffer_ms, QAudioFormat* use)
+{
+    const QAudioFormat own = FormatOf(format);
+    if (TestSink().on) {
+        *use = own;
+        if (!TestSink().settings.takes_file_format) {
+            use->setSampleRate(48000);
+            use->setChannelCount(2);
+            use->setSampleFormat(QAudioFormat::Int16);
+        }
+        return std::make_unique<TEST_SINK>(*use);
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return nullptr;
+    *use = device.isFormatSupported(own) ? own : device.preferredFormat();
+    if (!use->isValid() || use->channelCount() <= 0 || use->sampleRate() <= 0)
+        return nullptr;
+    auto qt = std::make_unique<QT_SINK>(device, *use);
+    if (buffer_ms > 0)
+        qt->SetBufferMs(buffer_ms);
+    return qt;
+}
+
 std::unique_ptr<AUDIO_OUTPUT> StartSinkOutput(const std::string& path, const PCM_FORMAT& format, int64_t first_frame,
                                               int64_t end_frame)
 {
     if (!AudioOutputAvailable())
         return nullptr;
-    const QAudioFormat own = FormatOf(format);
     QAudioFormat use;
-    std::unique_ptr<SINK> sink;
-    if (TestSink().on) {
-        use = own;
-        if (!TestSink().settings.takes_file_format) {
-            use.setSampleRate(48000);
-            use.setChannelCount(2);
-            use.setSampleFormat(QAudioFormat::Int16);
-        }
-        sink = std::make_unique<TEST_SINK>(use);
-    } else {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return nullptr;
-        use = device.isFormatSupported(own) ? own : device.preferredFormat();
-        if (!use.isValid() || use.channelCount() <= 0 || use.sampleRate() <= 0)
-            return nullptr;
-        sink = std::make_unique<QT_SINK>(device, use);
-    }
+    std::unique_ptr<SINK> sink = MakeSink(format, 0, &use);
+    if (!sink)
+        return nullptr;
     auto source = std::make_unique<WAVE_SOURCE>(format, use, first_frame, end_frame);
     if (!source->Open(path))
         return nullptr;
@@ -638,30 +649,12 @@ std::unique_ptr<AUDIO_STREAM> StartStreamOutput(const PCM_FORMAT& format)
     if (format.format_tag != WAVE_FORMAT_PCM || (format.channels != 1 && format.channels != 2) ||
         (format.bits_per_sample != 8 && format.bits_per_sample != 16) || format.sample_rate == 0)
         return nullptr;
-    const QAudioFormat own = FormatOf(format);
+    if (TestSink().on && TestSink().settings.refuses_start)
+        return nullptr;
     QAudioFormat use;
-    std::unique_ptr<SINK> sink;
-    if (TestSink().on) {
-        if (TestSink().settings.refuses_start)
-            return nullptr;
-        use = own;
-        if (!TestSink().settings.takes_file_format) {
-            use.setSampleRate(48000);
-            use.setChannelCount(2);
-            use.setSampleFormat(QAudioFormat::Int16);
-        }
-        sink = std::make_unique<TEST_SINK>(use);
-    } else {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return nullptr;
-        use = device.isFormatSupported(own) ? own : device.preferredFormat();
-        if (!use.isValid() || use.channelCount() <= 0 || use.sampleRate() <= 0)
-            return nullptr;
-        auto qt = std::make_unique<QT_SINK>(device, use);
-        qt->SetBufferMs(STREAM_SINK_BUFFER_MS);
-        sink = std::move(qt);
-    }
+    std::unique_ptr<SINK> sink = MakeSink(format, STREAM_SINK_BUFFER_MS, &use);
+    if (!sink)
+        return nullptr;
     auto source = std::make_unique<STREAM_SOURCE>(format, use);
     if (auto* qt = dynamic_cast<QT_SINK*>(sink.get()))
         qt->StartPushed(source.get());
