@@ -45,7 +45,6 @@ constexpr COLORREF SWAP_OFF = PALETTERGB(87, 137, 177);
 constexpr COLORREF MUTE_ON = PALETTERGB(187, 87, 87);
 constexpr COLORREF MUTE_OFF = PALETTERGB(87, 177, 107);
 
-constexpr int OUTLINE_PEN_WIDTH = 3;
 
 COLORREF Colour(COLOUR_INDEX index) { return g_program.colours[index]; }
 
@@ -597,22 +596,7 @@ void CLWindow1::DrawOutline(int64_t left, int64_t right, int top, bool on_track,
         const int l = static_cast<int>(left);
         const int r = static_cast<int>(right);
         HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        // Merged, red would vanish over a white clip: a refused outline is red over anything, with
-        // a white line along its middle for a red background.
-        SetROP2(dc, ok ? R2_MERGEPEN : R2_COPYPEN);
-        HPEN pen = CreatePen(PS_SOLID, OUTLINE_PEN_WIDTH, Colour(ok ? COLOUR_HIGHLIGHT : COLOUR_RED));
-        HGDIOBJ old_pen = SelectObject(dc, pen);
-        Rectangle(dc, l, top, r, top + ROW_HEIGHT);
-        SelectObject(dc, old_pen);
-        DeleteObject(pen);
-        if (!ok) {
-            HPEN middle = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-            old_pen = SelectObject(dc, middle);
-            Rectangle(dc, l, top, r, top + ROW_HEIGHT);
-            SelectObject(dc, old_pen);
-            DeleteObject(middle);
-        }
-        SetROP2(dc, R2_COPYPEN);
+        DrawDragOutline(dc, l, top, r, ok);
         SelectObject(dc, old_brush);
         if (guide_x >= LEFT_MARGIN) {
             HBRUSH guide = CreateSolidBrush(RGB(0, 128, 255));

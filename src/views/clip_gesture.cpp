@@ -32,9 +32,13 @@ int64_t ClipWidthPx(const VIEW_SCALE& view, const CLIP_ENTRY& clip)
 
 bool Has(const std::vector<CLIP_REF>& refs, CLIP_REF ref) { return std::find(refs.begin(), refs.end(), ref) != refs.end(); }
 
+}  // namespace
+
+int64_t (*g_play_cursor_ms)() = NoPlayCursor;
+
 // The outline of one clip as the drag shows it: highlight merged when free, red with a white middle
 // line when refused.
-void Outline(HDC dc, int left, int top, int right, bool ok)
+void DrawDragOutline(HDC dc, int left, int top, int right, bool ok)
 {
     SetROP2(dc, ok ? R2_MERGEPEN : R2_COPYPEN);
     HPEN pen = CreatePen(PS_SOLID, OUTLINE_WIDTH, g_program.colours[ok ? COLOUR_HIGHLIGHT : COLOUR_RED]);
@@ -52,9 +56,6 @@ void Outline(HDC dc, int left, int top, int right, bool ok)
     SetROP2(dc, R2_COPYPEN);
 }
 
-}  // namespace
-
-int64_t (*g_play_cursor_ms)() = NoPlayCursor;
 
 bool CLWindow1::SnapAllowed() const { return snap_on && !KeyHeld(VK_MENU); }
 
@@ -233,11 +234,11 @@ void CLWindow1::DrawGesture()
             if (!IsClip(g_track_data, r)) continue;
             const CLIP_ENTRY& c = g_track_data.tracks[size_t(r.track)].clips[size_t(r.clip)];
             const int left = MsToX(int64_t(c.pos_ms) + g.dms, view);
-            Outline(dc, left, RowTop(r.track + g.dtrack, view), left + static_cast<int>(ClipWidthPx(view, c)), g.ok);
+            DrawDragOutline(dc, left, RowTop(r.track + g.dtrack, view), left + static_cast<int>(ClipWidthPx(view, c)), g.ok);
         }
     } else if ((g.kind == GESTURE_KIND::TRIM_LEFT || g.kind == GESTURE_KIND::TRIM_RIGHT) && IsClip(g_track_data, g.pressed)) {
         const int left = MsToX(g.trimmed.pos_ms, view);
-        Outline(dc, left, RowTop(g.pressed.track, view), left + static_cast<int>(ClipWidthPx(view, g.trimmed)), g.ok);
+        DrawDragOutline(dc, left, RowTop(g.pressed.track, view), left + static_cast<int>(ClipWidthPx(view, g.trimmed)), g.ok);
     } else if (g.kind == GESTURE_KIND::BAND) {
         HPEN pen = CreatePen(PS_SOLID, 1, g_program.colours[COLOUR_HIGHLIGHT]);
         HGDIOBJ old = SelectObject(dc, pen);

@@ -5,9 +5,15 @@
 #include <vector>
 
 #include "model/records.h"
+#include "platform/windows.h"
 #include "views/clip_edit.h"
 
 enum class GESTURE_KIND { NONE, CLIPS, TRIM_LEFT, TRIM_RIGHT, BAND };
+
+// The outline of one clip as a drag shows it: the highlight merged when the drop is free, red
+// with a white middle line when refused (red alone would vanish over a white clip). The caller
+// selects the brush (a hollow one).
+void DrawDragOutline(HDC dc, int left, int top, int right, bool ok);
 
 struct CLIP_GESTURE {
     GESTURE_KIND kind = GESTURE_KIND::NONE;
